@@ -1,0 +1,149 @@
+// STOP during the wait or a running test: the face and the new-test button by
+// repeat state, the controls given back, the correction of the note table, and
+// a clean next start.
+#include "platform/numbers.h"
+#include "shell/module1.h"
+#include "shell/resource_accessors.h"
+#include "support/app/app_fixture.h"
+#include <functional>
+
+using namespace Module1;
+
+namespace {
+
+class StartStopTest : public AppTest {
+protected:
+    // START, then the end of the pre-start wait; returns the tick of the test start.
+    int64_t startTest()
+    {
+        window->BevelButton1_Action();
+        clock.advance(120); // 2000 ms
+        window->prestarttimer_Action();
+        return clock.now;
+    }
+
+    // One pass of the test clock per tick from `from` to `to`, skipping `skip`.
+    void passes(int64_t from, int64_t to, std::function<bool(int64_t)> skip = nullptr)
+    {
+        for (int64_t t = from; t <= to; ++t) {
+            if (skip && skip(t))
+                continue;
+            clock.now = t;
+            window->Timer1_Action();
+        }
+    }
+};
+
+} // namespace
+
+TEST_F(StartStopTest, StopGivesBackTheControlsAndEmptiesTheKeyField)
+{
+    struct Case {
+        const char* when;
+        bool running;
+    };
+    for (const Case& c : {Case{"during the wait", false}, Case{"during the test", true}}) {
+        SCOPED_TRACE(c.when);
+        Window1& w = openWindow();
+        w.listenplay = false;
+        if (c.running) {
+            const int64_t T = startTest();
+            passes(T, T + 300);
+        } else {
+            w.BevelButton1_Action(); // START
+        }
+        ASSERT_FALSE(w.Slider1->isEnabled());
+        w.TextField1->setText(QStringLiteral("k"));
+
+        w.BevelButton1_Action(); // STOP
+        EXPECT_EQ(w.BevelButton1->Icon(), res::go());
+        EXPECT_FALSE(w.Timer1->Enabled());
+        EXPECT_FALSE(w.prestarttimer->Enabled());
+        EXPECT_TRUE(w.Slider1->isEnabled());
+        EXPECT_EQ(w.TextField1->text(), QString());
+        EXPECT_TRUE(w.BevelButton2->isEnabled());
+        EXPECT_EQ(w.BevelButton2->Icon(), res::options());
+        EXPECT_TRUE(w.BevelButton3->isEnabled());
+        EXPECT_EQ(w.BevelButton3->Icon(), res::results());
+        EXPECT_TRUE(w.lisplaylabel->isHidden());
+        EXPECT_TRUE(countin);
+        window.reset();
+        Module1::initialise();
+    }
+}
+
+TEST_F(StartStopTest, StopFaceAndNewTestButtonFollowTheHeldTest)
+{
+    struct Case {
+        const char* what;
+        bool reptest;
+        int heldEntries;
+        bool repeatFace; // else go
+    };
+    const Case cases[] = {
+        {"repeat mode with a held test", true, 1, true},
+        {"repeat mode, nothing held", true, 0, false},
+        {"a list left over, repeat mode off", false, 3, false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        Window1& w = openWindow();
+        reptest = c.reptest;
+        for (int i = 0; i < c.heldEntries; ++i)
+            w.retestlist->AddRow(QStringLiteral("0"));
+        w.BevelButton1_Action(); // START hides the new-test button
+        ASSERT_TRUE(w.BevelButton5->isHidden());
+        w.BevelButton1_Action(); // STOP
+        EXPECT_EQ(w.BevelButton1->Icon(), c.repeatFace ? res::repeat() : res::go());
+        EXPECT_EQ(w.BevelButton5->isHidden(), !c.repeatFace);
+        window.reset();
+        Module1::initialise();
+    }
+}
+
+// STOP corrects the hit times only when the note table holds two rows or more.
+TEST_F(StartStopTest, StopCorrectsTablesOfTwoRowsOrMore)
+{
+    struct Case {
+        int rows;
+        bool corrected;
+    };
+    for (const Case& c : {Case{1, false}, Case{2, true}}) {
+        SCOPED_TRACE(c.rows);
+        Window1& w = openWindow();
+        lasttesttickspeed = 60;
+        w.BevelButton1_Action(); // START; the wait keeps the last test's rows
+        for (int r = 0; r < c.rows; ++r) {
+            w.notelist->AddRow(platform::Str(r * 60));
+            w.notelist->setCell(r, 1, platform::Str(r * 60 + 5));
+        }
+        w.BevelButton1_Action(); // STOP
+        EXPECT_EQ(w.notelist->Cell(0, 2), c.corrected ? QStringLiteral("5") : QString());
+        window.reset();
+        Module1::initialise();
+    }
+}
+
+// A test stopped after a bar line, before that bar's next-bar request, leaves
+// the request armed; the next test must not make it during its count-in. A
+// late beat keeps the count-in's bar line a few ticks past the bar span, where
+// a request would otherwise slip in.
+TEST_F(StartStopTest, NoNextBarRequestDuringTheCountInAfterAStopMidBar)
+{
+    Window1& w = openWindow();
+    w.listenplay = false;
+    int64_t T = startTest();
+    passes(T, T + 300); // the bar line at 240; the request would come at 401
+    ASSERT_TRUE(w.newpagecheck);
+    w.BevelButton1_Action(); // STOP
+
+    T = startTest();
+    passes(T, T + 243, [&](int64_t t) { return t >= T + 60 && t <= T + 62; });
+    EXPECT_EQ(w.pagenumber, 0) << "no bar requested before the count-in's bar line";
+    EXPECT_FALSE(countin);
+    EXPECT_EQ(metcount, 0) << "the count-in's bar line came at 243";
+    passes(T + 244, T + 243 + 160);
+    EXPECT_EQ(w.pagenumber, 0);
+    passes(T + 243 + 161, T + 243 + 161);
+    EXPECT_EQ(w.pagenumber, 1) << "requested 161 ticks after the bar line";
+}
