@@ -1,0 +1,261 @@
+"""What the program sounded during a run, read back from SDL's disk driver.
+
+With SDL_AUDIODRIVER=disk, SDL writes the mixed stream to SDL_DISKAUDIOFILE
+as raw samples in the format the program opens (44100 Hz, mono, 16-bit
+little-endian). The file is a FIFO here, drained by a recorder process that
+stamps every read with the monotonic clock, the clock the program's ticks come
+from: the driver writes each buffer right after the callback mixed it, so a
+sound's stamp is when the program started it. A FIFO also keeps every open of
+the stream (it rests between tests and reopens) in one recording, where a
+plain file would be truncated at each open.
+
+The mix is the exact sum of the voices' samples (same rate, no resampling),
+clamped to 16 bits, so each voice is found by the samples of the resource
+sound it plays.
+
+    sound_track.py record FIFO RAW STAMPS   (run by SoundRecorder)
+"""
+import array
+import os
+import signal
+import subprocess
+import sys
+import time
+import wave
+
+RATE = 44100
+BYTES_PER_FRAME = 2
+CLICKS = ("hi", "low")
+PITCHES = ("c", "d", "e", "f", "g", "a", "ch")
+# A voice is taken as found when this many samples from its start match.
+LEAST_MATCH = 32
+# The program's buffer (SdlMixer::kBufferFrames): every voice starts on one.
+BUFFER_FRAMES = 256
+# stdio's buffer for the FIFO, in frames: the driver's data arrive in reads
+# of this size.
+FULL_READ = 4096 // BYTES_PER_FRAME
+
+
+def record(fifo, raw_path, stamps_path):
+    """Drains the FIFO until SIGTERM; every read is stamped."""
+    chunks, stamps, total = [], [], 0
+
+    class Stop(Exception):
+        pass
+
+    def stop(*_):
+        raise Stop()  # a read blocked on an idle FIFO ends with it
+    signal.signal(signal.SIGTERM, stop)
+    # Opened for reading and writing, the FIFO always has a writer, so the
+    # program's closes never end the recording and its opens never block.
+    try:
+        fd = os.open(fifo, os.O_RDWR)
+        while True:
+            data = os.read(fd, 1 << 16)
+            stamps.append(f"{time.monotonic():.6f} {total} {len(data)}\n")
+            total += len(data)
+            chunks.append(data)
+    except Stop:
+        pass
+    with open(raw_path, "wb") as f:
+        f.write(b"".join(chunks))
+    with open(stamps_path, "w") as f:
+        f.writelines(stamps)
+
+
+class SoundRecorder:
+    """A FIFO for SDL_DISKAUDIOFILE and the process that records it."""
+
+    def __init__(self, workdir):
+        self.fifo = os.path.join(workdir, "sound.fifo")
+        self.raw = os.path.join(workdir, "sound.raw")
+        self.stamps = os.path.join(workdir, "sound-stamps.txt")
+        os.mkfifo(self.fifo)
+        # Its own output goes nowhere: a pipe it held open would keep the
+        # caller of the whole run waiting.
+        self.process = subprocess.Popen([sys.executable, os.path.abspath(__file__), "record",
+                                         self.fifo, self.raw, self.stamps],
+                                        stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
+        # The recorder must hold the FIFO before the program opens it.
+        end = time.monotonic() + 30
+        while not self._holding() and time.monotonic() < end:
+            time.sleep(0.02)
+
+    def _holding(self):
+        try:
+            return any(os.path.realpath(os.path.join(f"/proc/{self.process.pid}/fd", fd)) == self.fifo
+                       for fd in os.listdir(f"/proc/{self.process.pid}/fd"))
+        except OSError:
+            return False
+
+    def environment(self):
+        return {"SDL_AUDIODRIVER": "disk", "SDL_DISKAUDIOFILE": self.fifo}
+
+    def end(self):
+        if self.process.poll() is None:
+            self.process.send_signal(signal.SIGTERM)
+            try:
+                self.process.wait(30)
+            except subprocess.TimeoutExpired:
+                self.process.kill()
+                self.process.wait()
+
+    def stop(self):
+        """Ends the recording; returns (samples, stamps) with stamps a list
+        of (monotonic time, first sample, sample count) for every read."""
+        self.end()
+        samples = array.array("h")
+        with open(self.raw, "rb") as f:
+            samples.frombytes(f.read())
+        if sys.byteorder != "little":
+            samples.byteswap()
+        stamps = []
+        with open(self.stamps) as f:
+            for line in f:
+                t, first, count = line.split()
+                stamps.append((float(t), int(first) // BYTES_PER_FRAME, int(count) // BYTES_PER_FRAME))
+        return samples, stamps
+
+
+def load_sounds(res_dir):
+    """The program's sounds by name, as mono 16-bit samples."""
+    sounds = {}
+    for name in CLICKS + PITCHES:
+        with wave.open(os.path.join(res_dir, name + ".wav")) as w:
+            if w.getsampwidth() != 2 or w.getframerate() != RATE:
+                raise ValueError(f"{name}.wav is not 16-bit {RATE} Hz")
+            data = array.array("h", w.readframes(w.getnframes()))
+            if w.getnchannels() == 2:
+                data = array.array("h", [(data[i] + data[i + 1]) // 2 for i in range(0, len(data), 2)])
+        sounds[name] = data
+    return sounds
+
+
+def _clamp(v):
+    return -32768 if v < -32768 else 32767 if v > 32767 else v
+
+
+def find_voices(samples, sounds):
+    """The voices in a recording, as (first sample, sound name), in order.
+
+    Walks the recording; where it differs from the voices found so far, one
+    or more sounds start at that sample: the combination whose samples, added
+    to what sounds already, match the recording for longest is taken."""
+    names = list(sounds)
+    combos = [(a,) for a in names] + [(a, b) for i, a in enumerate(names) for b in names[i:]]
+    expected = [0] * len(samples)  # unclamped sum of the voices found
+    voices = []
+    n = len(samples)
+    s = 0
+    while s < n:
+        if _clamp(expected[s]) == samples[s]:
+            s += 1
+            continue
+        best, best_len = None, 0
+        for combo in combos:
+            length = 0
+            limit = min(n - s, max(len(sounds[c]) for c in combo))
+            while length < limit:
+                v = expected[s + length]
+                for c in combo:
+                    if length < len(sounds[c]):
+                        v += sounds[c][length]
+                if _clamp(v) != samples[s + length]:
+                    break
+                length += 1
+            if length > best_len:
+                best, best_len = combo, length
+        if best is None or best_len < LEAST_MATCH:
+            raise ValueError(f"sample {s} ({s / RATE:.3f} s) matches no sound of the program")
+        for c in best:
+            voices.append((s, c))
+            sound = sounds[c]
+            for i in range(min(len(sound), n - s)):
+                expected[s + i] += sound[i]
+        s += 1
+    return voices
+
+
+def buffer_period(stamps):
+    """Seconds between two buffers the driver writes: the median over reads
+    that follow a full read without a pause (the stream was not resting)."""
+    periods = []
+    for (t0, _, n0), (t1, _, n1) in zip(stamps, stamps[1:]):
+        buffers = n1 / BUFFER_FRAMES
+        if n0 == n1 == FULL_READ and t1 - t0 < 2 * buffers * BUFFER_FRAMES / RATE:
+            periods.append((t1 - t0) / buffers)
+    if not periods:
+        raise ValueError("the recording holds no steady stream")
+    periods.sort()
+    return periods[len(periods) // 2]
+
+
+def sample_time(stamps, sample, period):
+    """Monotonic time at which the driver wrote the buffer holding `sample`.
+
+    The driver writes one buffer per period through stdio, which passes the
+    data on in reads of FULL_READ frames when a write finds its buffer full:
+    a full read's stamp is the time of the write after its last buffer, and
+    each buffer of it was written one period before the next. A shorter read
+    is the rest of a stream flushed at its close, later than its buffers
+    were written: they follow the read before it, one period each."""
+    for i, (t, first, count) in enumerate(stamps):
+        if first <= sample < first + count:
+            buffer = (sample - first) // BUFFER_FRAMES
+            if count == FULL_READ or i == 0:
+                return t - (count // BUFFER_FRAMES - buffer) * period
+            return stamps[i - 1][0] + buffer * period
+    raise ValueError(f"sample {sample} is past the recording")
+
+
+def heard(recorder, res_dir):
+    """Ends the recording; returns its voices as (monotonic time, name)."""
+    samples, stamps = recorder.stop()
+    if not samples:
+        raise ValueError("the program wrote no sound at all")
+    period = buffer_period(stamps)
+    return [(sample_time(stamps, s, period), name) for s, name in find_voices(samples, load_sounds(res_dir))]
+
+
+def metronome(voices, tickspeed, clicks):
+    """Checks the clicks against the beat grid: `clicks` names (hi or low) on
+    beats `tickspeed` ticks apart from the first one's tick. Returns a list of
+    faults and the figures: each click's delay after its beat's tick and the
+    spacing of the clicks."""
+    heard_clicks = [(t, name) for t, name in voices if name in CLICKS]
+    faults = []
+    names = [name for _, name in heard_clicks]
+    if names != list(clicks):
+        faults.append(f"clicks heard {' '.join(names) or 'none'}, expected {' '.join(clicks)}")
+    if not heard_clicks:
+        return faults, {}
+    # The grid's origin: the tick the clicks follow. Each click sounds within
+    # a pass of the 10 ms clock and a buffer after its beat's tick.
+    places = sorted(t * 60 - k * tickspeed for k, (t, _) in enumerate(heard_clicks))
+    origin = int(places[len(places) // 2])
+    delays = [(t * 60 - k * tickspeed - origin) / 60 for k, (t, _) in enumerate(heard_clicks)]
+    spacing = [b[0] - a[0] for a, b in zip(heard_clicks, heard_clicks[1:])]
+    return faults, {"origin": origin, "delays": delays, "spacing": spacing}
+
+
+def hit_sounds(voices, taps):
+    """The pitch sound each tap should start, in order: returns a list of
+    faults and the delays from tap to sound."""
+    tones = [t for t, name in voices if name in PITCHES]
+    faults = []
+    if len(tones) != len(taps):
+        faults.append(f"{len(tones)} hit sounds heard for {len(taps)} taps")
+    delays = [tone - tap for tap, tone in zip(taps, tones)]
+    return faults, delays
+
+
+def main():
+    if len(sys.argv) == 5 and sys.argv[1] == "record":
+        record(*sys.argv[2:])
+        return 0
+    print(__doc__)
+    return 2
+
+
+if __name__ == "__main__":
+    sys.exit(main())
