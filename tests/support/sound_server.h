@@ -21,6 +21,8 @@
 #include <memory>
 #include <vector>
 
+#include <unistd.h>
+
 namespace testsupport {
 
 class SoundServer {
@@ -127,6 +129,15 @@ public:
 
     bool answers() const { return pactl({"info"}).contains("Server Name"); }
 
+    // Asks the server to exit, as a server that ends on its own would, and
+    // waits until its processes are gone (PulseAudio only).
+    void endOnItsOwn()
+    {
+        pactl({"exit"});
+        for (const auto& process : processes_)
+            process->waitForFinished(10000);
+    }
+
     // Stops every process of the server for `pause`, as a machine that does
     // not run it for a while (another guest's turn on the host, say): no
     // request reaches a client and the sink plays nothing until it goes on.
@@ -158,10 +169,32 @@ public:
     }
 
 private:
+    // Signals only the server's processes that still run as this process's
+    // children. An ended process has the pid 0, and kill(0, ...) would signal
+    // the caller's whole process group: the test and the ctest above it.
     void signalAll(int signal) const
     {
-        for (const auto& process : processes_)
-            ::kill(pid_t(process->processId()), signal);
+        for (const auto& process : processes_) {
+            const pid_t pid = pid_t(process->processId());
+            if (process->state() == QProcess::Running && isOwnChild(pid))
+                ::kill(pid, signal);
+        }
+    }
+
+    // Whether `pid` names a process whose parent is this one (a pid of an
+    // ended and reaped child may already belong to another process).
+    static bool isOwnChild(pid_t pid)
+    {
+        if (pid <= 0)
+            return false;
+        QFile stat(QStringLiteral("/proc/%1/stat").arg(pid));
+        if (!stat.open(QIODevice::ReadOnly))
+            return false;
+        // "pid (name) state ppid ...": the name may hold spaces and brackets,
+        // so the fields are counted from its last closing bracket.
+        const QByteArray line = stat.readAll();
+        const QList<QByteArray> fields = line.mid(line.lastIndexOf(')') + 2).split(' ');
+        return fields.size() > 1 && fields[1].toLongLong() == ::getpid();
     }
 
     void launch(const char* program, const QStringList& arguments)
