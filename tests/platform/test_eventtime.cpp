@@ -9,7 +9,6 @@ namespace {
 
 using platform::inputEventAgeNs;
 using platform::inputStampWrapMs;
-using platform::maxInputEventAgeMs;
 
 constexpr int64_t ms = 1'000'000;
 
@@ -19,6 +18,9 @@ TEST(InputEventTime, AgeFromAMillisecondStampOnTheMonotonicClock)
     // than the 32-bit stamp counts (about 50 days), whose stamps have wrapped.
     const int64_t hour = 3'600'000 * ms + 300'000;
     const int64_t wrapped = 3 * inputStampWrapMs * ms + 20 * ms + 300'000;
+    // A stamp is trusted up to a second old, written out here so that a
+    // changed bound fails this table instead of moving it.
+    constexpr int64_t kOldestTrustedMs = 1000;
     struct Case {
         const char* what;
         uint64_t stamp;
@@ -28,8 +30,8 @@ TEST(InputEventTime, AgeFromAMillisecondStampOnTheMonotonicClock)
     const Case cases[] = {
         {"stamped in this millisecond", 3'600'000, hour, 0},
         {"stamped 12 ms ago", 3'600'000 - 12, hour, 12 * ms - 200'000},
-        {"stamped as old as is trusted", 3'600'000 - maxInputEventAgeMs, hour, maxInputEventAgeMs * ms - 200'000},
-        {"older than is trusted", 3'600'000 - maxInputEventAgeMs - 1, hour, std::nullopt},
+        {"stamped a second ago, as old as is trusted", 3'600'000 - kOldestTrustedMs, hour, kOldestTrustedMs * ms - 200'000},
+        {"older than a second", 3'600'000 - kOldestTrustedMs - 1, hour, std::nullopt},
         {"stamped in the future", 3'600'000 + 5, hour, std::nullopt},
         {"no stamp (a synthesized event)", 0, hour, std::nullopt},
         {"32-bit stamp after the wrap", 8, wrapped, 12 * ms - 200'000},
@@ -52,9 +54,10 @@ TEST(InputEventTime, ArrivalIsOnTheProgramsClock)
     const std::optional<int64_t> arrival = platform::inputEventArrivalNs(uint64_t(nowMs - 500));
     ASSERT_TRUE(arrival);
     const int64_t before = clock.nanoseconds() - *arrival;
-    // 500 ms and the little that passed since the stamp was made.
+    // 500 ms and the little that passed since the stamp was made; a stamp
+    // more than a second old is not trusted at all.
     EXPECT_GE(before, 499 * ms);
-    EXPECT_LE(before, (maxInputEventAgeMs + 1) * ms);
+    EXPECT_LE(before, 1001 * ms);
     EXPECT_FALSE(platform::inputEventArrivalNs(0));
 }
 
