@@ -10,6 +10,7 @@
 #include "shell/module1.h"
 #include "shell/velvane.h"
 #include <QKeyEvent>
+#include <algorithm>
 
 using namespace Module1;
 using platform::Str;
@@ -158,8 +159,8 @@ void Window1::recordHit(int64_t hitTime, bool writePitch, std::optional<int64_t>
         int64_t position;
         if (span32 != 0 && TruncToInt32(onset) % span32 == 0 && onset > static_cast<double>(hitTime))
             position = 0; // an early hit on a note that starts a bar
-        else
-            position = tempoplace((at ? *at : Ticks()) - startruntime);
+        else // one that came before the bar line its pass made is at the start
+            position = std::max<int64_t>(0, tempoplace((at ? *at : Ticks()) - startruntime));
         // More hits in one bar than the strip holds are still recorded; only
         // their dots are dropped.
         if (notecount >= 0 && notecount < place.size())

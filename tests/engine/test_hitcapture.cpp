@@ -234,6 +234,45 @@ TEST_F(HitCaptureTest, AStampedMidiNoteIsTimedAtItsArrival)
     }
 }
 
+// A note that arrived just before a bar line but was read after the pass that
+// made it belongs to the bar that just ended; its dot goes to the start of
+// the new bar's strip, never before the ruler (-1 would hide it altogether).
+TEST_F(HitCaptureTest, ANoteStampedBeforeTheBarLineItsPassMadeIsShownAtTheStripsStart)
+{
+    struct Case {
+        const char* what;
+        int64_t arrival; // ticks after the bar line after bar 0
+        int64_t position;
+    };
+    const Case cases[] = {
+        {"stamped 2 ticks before", -2, 0},
+        {"stamped 1 tick before", -1, 0},
+        {"stamped at the bar line", 0, 0},
+        {"stamped 1 tick after", 1, 1},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        midi.devices.push_back({});
+        Window1& w = running({0, 60, 120, 180});
+        midiinput = true;
+        w.listenplay = false;
+        countin = false;
+        // Three notes of bar 0 played; the last is late, its onset 180.
+        w.notesplayedsofar = 3;
+        allnotes = 3;
+        const int64_t barLine = T + 480; // the pass at this tick made it
+        startruntime = barLine;
+        w.notecount = 0;
+        clock.now = barLine + 2;
+        midi.noteOn(0, 60, 100, 144, platform::tickStartNanoseconds(barLine + c.arrival) + 1'000'000);
+        w.midihits();
+        EXPECT_EQ(w.notelist->Cell(3, 1), platform::Str(240 + c.arrival)) << "the hit time is the arrival's";
+        EXPECT_EQ(w.place[0], c.position);
+        midi.devices.clear();
+        resetCase();
+    }
+}
+
 // A key press is timed where the window system stamped it (milliseconds on
 // the monotonic clock), not when the main thread comes to it, and so is its
 // sound; a press whose stamp is not on that clock is timed when it is handled.
