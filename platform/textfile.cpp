@@ -41,7 +41,16 @@ QString dataFolder()
 {
     if (!folderOverride().isEmpty())
         return folderOverride();
-    return QStandardPaths::writableLocation(QStandardPaths::AppDataLocation);
+    // The XDG rules: a relative XDG_DATA_HOME is invalid and is ignored (Qt
+    // would take it from the working folder), so Qt's default stands.
+    static const char* const dataHome = "XDG_DATA_HOME";
+    const QByteArray given = qgetenv(dataHome);
+    if (given.isEmpty() || QDir::isAbsolutePath(QFile::decodeName(given)))
+        return QStandardPaths::writableLocation(QStandardPaths::AppDataLocation);
+    qunsetenv(dataHome);
+    const QString folder = QStandardPaths::writableLocation(QStandardPaths::AppDataLocation);
+    qputenv(dataHome, given);
+    return folder;
 }
 
 void setDataFolder(const QString& folder)

@@ -5,8 +5,9 @@
 
 namespace platform {
 
-// The folder bare names resolve to: QStandardPaths::AppDataLocation unless a
-// test pointed it elsewhere. An empty text restores the default.
+// The folder bare names resolve to: QStandardPaths::AppDataLocation (with a
+// relative XDG_DATA_HOME ignored) unless a test pointed it elsewhere. An
+// empty text restores the default.
 QString dataFolder();
 void setDataFolder(const QString& folder);
 QString dataFilePath(const QString& bareName);

@@ -3,9 +3,11 @@
 #include "platform/errors.h"
 #include "platform/textfile.h"
 #include "support/doubles/failing_rewrite.h"
+#include "support/scoped_env.h"
 
 #include <gtest/gtest.h>
 
+#include <QCoreApplication>
 #include <QDateTime>
 #include <QDir>
 #include <QFile>
@@ -70,6 +72,40 @@ TEST_F(TextFile, DataFolderDefaultsToTheApplicationDataLocation)
     platform::setDataFolder(QStringLiteral("/some/where"));
     EXPECT_EQ(platform::dataFolder(), QStringLiteral("/some/where"));
     EXPECT_EQ(platform::dataFilePath(QStringLiteral("mydata.txt")), QStringLiteral("/some/where/mydata.txt"));
+}
+
+// The XDG rules: an XDG_DATA_HOME that is not an absolute path is ignored,
+// whatever the working folder; an absolute one is used.
+TEST_F(TextFile, ARelativeXdgDataHomeIsIgnored)
+{
+    platform::setDataFolder(QString());
+    QTemporaryDir home;
+    ASSERT_TRUE(home.isValid());
+    testsupport::ScopedEnv homeVar("HOME", QFile::encodeName(home.path()).constData());
+    const QString app = QCoreApplication::applicationName();
+    const QString fromHome = home.path() + QStringLiteral("/.local/share/") + app;
+    const QString previous = QDir::currentPath();
+    ASSERT_TRUE(QDir::setCurrent(dir_.path()));
+    struct Case {
+        const char* value;
+        QString folder;
+    };
+    const Case cases[] = {
+        {nullptr, fromHome},
+        {"", fromHome},
+        {"data", fromHome},
+        {"./data", fromHome},
+        {"../data", fromHome},
+        {"~/data", fromHome},
+        {"/srv/data", QStringLiteral("/srv/data/") + app},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.value ? c.value : "unset");
+        testsupport::ScopedEnv dataHome("XDG_DATA_HOME", c.value);
+        EXPECT_EQ(platform::dataFolder().toStdString(), c.folder.toStdString());
+        EXPECT_EQ(qgetenv("XDG_DATA_HOME").toStdString(), c.value ? c.value : "") << "the variable itself is left as it was";
+    }
+    QDir::setCurrent(previous);
 }
 
 TEST_F(TextFile, LinesEndAtNewlineCarriageReturnOrBoth)
