@@ -24,7 +24,7 @@ QString helpText()
         "First you hear a one bar count in. The first beat of every bar has a higher click than the others.",
         "While LISTEN shows on the screen the computer plays the bar to you. When PLAY shows, it is your turn: play the same bar back on the computer keys or on your MIDI device.",
         "Tap each note: only the moment you press a key counts, so holding it down for a long note changes nothing.",
-        "Nothing you play while LISTEN shows is counted, and you cannot play more notes than the bar holds.",
+        "Nothing you play while LISTEN shows is counted, except in its last 2/3 of a second: a note played then counts as the first note of PLAY, played early. You cannot play more notes than the bar holds.",
         "Notes you miss in a bar count only against that bar: the next bar starts afresh.",
         "",
         "2. CONTINUOUS PLAY",

@@ -2,6 +2,8 @@
 #include "support/paint_recorder.h"
 #include "settings/helpwin.h"
 #include "settings/helptext.h"
+#include "engine/timebase.h"
+#include "platform/ticks.h"
 #include <QApplication>
 #include <QImage>
 #include <QPaintEvent>
@@ -57,6 +59,20 @@ TEST(HelpWindow, OneSharedWindowWithTheReadOnlyText)
     first->close();
     QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
     EXPECT_EQ(helpwin::existing(), nullptr) << "a closed window is gone";
+}
+
+// What the help says is counted during LISTEN: the bar's last 2/3 of a
+// second, the early window in which a tap is taken for an early note.
+TEST(HelpWindow, WhatIsCountedDuringListenIsTheEarlyWindow)
+{
+    static_assert(timebase::earlyWindowTicks * 3 == platform::ticksPerSecond * 2,
+                  "the help and the README say 2/3 of a second");
+    const QStringList lines = helpText().split('\n');
+    ASSERT_EQ(lines.size(), 36);
+    EXPECT_TRUE(lines[19].startsWith(QStringLiteral(
+        "Nothing you play while LISTEN shows is counted, except in its last 2/3 of a second: a note played then "
+        "counts as the first note of PLAY, played early.")))
+        << lines[19].toStdString();
 }
 
 TEST(HelpWindow, HelpWhileMinimisedShowsItAgainInFront)
