@@ -22,6 +22,13 @@ void MixerCore::reset(int outputRate, int outputChannels, int bufferFrames)
     active_.store(0, std::memory_order_release);
 }
 
+int64_t MixerCore::playStamp(int64_t monotonicNowNs, int64_t clockNowNs, std::optional<int64_t> askedAtNs)
+{
+    if (!askedAtNs)
+        return monotonicNowNs;
+    return monotonicNowNs + std::min(*askedAtNs - clockNowNs, Sound::kMostAheadNs);
+}
+
 bool MixerCore::push(const Sound& sound, int64_t playNs)
 {
     const auto& samples = sound.samples();

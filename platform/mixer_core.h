@@ -5,12 +5,14 @@
 //
 // Each play is stamped with the monotonic clock and starts exactly one device
 // buffer after its stamp, placed to the frame inside the buffer the callback
-// fills (silence before it). The delay from play to sound is then the same
+// fills (silence before it); a stamp ahead of the callback that takes the
+// play waits into a later buffer. The delay from play to sound is then the same
 // for every play, instead of depending on how soon the next callback comes.
 #include <array>
 #include <atomic>
 #include <cstddef>
 #include <cstdint>
+#include <optional>
 
 namespace platform {
 
@@ -28,6 +30,13 @@ public:
     // device's buffer size in frames: a play starts that many frames after
     // its stamp. Call only while no thread runs mix().
     void reset(int outputRate, int outputChannels, int bufferFrames);
+
+    // The monotonic time a play is stamped with, read at `monotonicNowNs`
+    // while the program's clock reads `clockNowNs`: now, or where the sound
+    // was asked for at `askedAtNs` on the program's clock (which tests may
+    // step by hand), that moment carried over to the monotonic clock: any
+    // time before now, at most Sound::kMostAheadNs after it.
+    static int64_t playStamp(int64_t monotonicNowNs, int64_t clockNowNs, std::optional<int64_t> askedAtNs);
 
     // Producer side, one thread (the GUI thread). `playNs` is the monotonic
     // time of the play (monotonicNanoseconds()). Never blocks or allocates; false when

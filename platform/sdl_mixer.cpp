@@ -10,7 +10,6 @@
 
 #include <QTimer>
 #include <SDL.h>
-#include <algorithm>
 #include <atomic>
 #include <charconv>
 #include <cstdio>
@@ -298,12 +297,8 @@ void SdlMixer::play(const Sound& sound, std::optional<int64_t> askedAtNs)
     if (!d.started)
         return;
     // Stamped before a resting stream opens, which takes about 1 ms: the
-    // sound is due one buffer after it was asked for. The mixer times plays
-    // on the monotonic clock, so an earlier request is carried over as its
-    // age on the program's clock.
-    int64_t stamp = monotonicNanoseconds();
-    if (askedAtNs)
-        stamp -= std::max<int64_t>(clockNanoseconds() - *askedAtNs, 0);
+    // sound is due one buffer after it was asked for.
+    const int64_t stamp = MixerCore::playStamp(monotonicNanoseconds(), clockNanoseconds(), askedAtNs);
     d.checkLost();
     // A resting stream opens before the push, as opening may reset the
     // mixer. A sound that cannot be played now is dropped: heard later it

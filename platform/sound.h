@@ -16,11 +16,18 @@ public:
     Sound(QString name, std::vector<int16_t> monoSamples, int sampleRate);
     // Starts the sound on the current output and returns at once. A sound
     // already playing is started again as a further voice. `askedAtNs`
-    // (clockNanoseconds, the clock Ticks() reads) is when the sound was asked
-    // for, where that was before now: a tap's sound is timed from the tap's
-    // arrival, so a main thread that comes to the tap late does not make the
-    // sound late too. Without it, the sound is asked for now.
+    // (clockNanoseconds, the clock Ticks() reads) is when the sound is asked
+    // for: before now for a tap's sound, timed from the tap's arrival, so a
+    // main thread that comes to the tap late does not make the sound late
+    // too; up to kMostAheadNs after now for a sound handed over ahead of its
+    // moment (a click in the clock's pass before its beat), which then starts
+    // at its moment. Without it, the sound is asked for now.
     void Play(std::optional<int64_t> askedAtNs = std::nullopt) const;
+
+    // How far ahead of now a sound may be asked for: one pass of the
+    // program's 10 ms clocks, which hand a click over in the pass before it
+    // is due. A request further ahead is taken as this far ahead.
+    static constexpr int64_t kMostAheadNs = 10'000'000;
 
     const QString& name() const { return name_; }
     const std::vector<int16_t>& samples() const { return samples_; }
@@ -81,7 +88,7 @@ public:
     // open() was called, not close() since, and an output is there.
     bool isOpen() const;
     // A sound starts one buffer after it was asked for, or at once when that
-    // is past.
+    // is past (MixerCore::playStamp).
     void play(const Sound& sound, std::optional<int64_t> askedAtNs = std::nullopt) override;
     void setNeeded(bool needed) override;
     // Whether the stream rests to save CPU (always when not open).

@@ -457,6 +457,67 @@ TEST(MixerCore, LateCallbackStartsOverduePlaysAtOnce)
     EXPECT_EQ(core.voicesStarted(), 2);
 }
 
+// A sound is stamped where it was asked for, carried over from the program's
+// clock (here 7 s behind the monotonic clock) to the monotonic one: any time
+// before now, or ahead of now by up to a pass of the clocks, and no further.
+TEST(MixerCore, APlayIsStampedWhereItWasAskedForUpToAPassAhead)
+{
+    constexpr int64_t ms = 1'000'000;
+    const int64_t mono = 900'000 * ms, clock = mono - 7'000 * ms;
+    struct Case {
+        const char* what;
+        std::optional<int64_t> askedAt; // on the program's clock
+        int64_t stamp;                  // on the monotonic clock
+    };
+    const Case cases[] = {
+        {"asked for now", std::nullopt, mono},
+        {"asked for at this moment", clock, mono},
+        {"asked for 40 ms ago", clock - 40 * ms, mono - 40 * ms},
+        {"asked for 3 ms ahead", clock + 3 * ms, mono + 3 * ms},
+        {"asked for a pass ahead", clock + Sound::kMostAheadNs, mono + Sound::kMostAheadNs},
+        {"asked for further ahead", clock + 250 * ms, mono + Sound::kMostAheadNs},
+    };
+    for (const Case& c : cases)
+        EXPECT_EQ(MixerCore::playStamp(mono, clock, c.askedAt), c.stamp) << c.what;
+}
+
+// A play stamped ahead of now, as a click handed over in the pass before its
+// beat, starts one buffer after its stamp to the frame, however many
+// callbacks come between the play and its stamp.
+TEST(MixerCore, APlayStampedAheadStartsOneBufferAfterItsStamp)
+{
+    struct Case {
+        int frames;
+        int64_t aheadNs; // stamp after the play, which comes just after a callback
+    };
+    const Case cases[] = {{128, 1'330'000}, {128, 4'670'000}, {128, 8'000'000}, {128, Sound::kMostAheadNs},
+                          {64, 1'330'000},  {64, 8'000'000},  {64, Sound::kMostAheadNs}, {256, 6'100'000}};
+    constexpr int kRate = 44100;
+    const double frameNs = 1e9 / kRate;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(testing::Message() << c.frames << " frames, " << c.aheadNs << " ns ahead");
+        const double periodNs = c.frames * frameNs;
+        const Sound click(QStringLiteral("click"), std::vector<int16_t>(40, 1000), kRate);
+        MixerCore core;
+        core.reset(kRate, 1, c.frames);
+        const int64_t base = 2'000'000'000'000;
+        auto callbackAt = [&](int k) { return base + std::llround(k * periodNs); };
+        std::vector<int16_t> out(size_t(c.frames));
+        core.mix(out.data(), c.frames, callbackAt(0));
+        const int64_t stamp = base + 100'000 + c.aheadNs;
+        ASSERT_TRUE(core.push(click, stamp));
+        std::optional<double> heardNs;
+        for (int k = 1; k <= 12 && !heardNs; ++k) {
+            core.mix(out.data(), c.frames, callbackAt(k));
+            for (int j = 0; j < c.frames && !heardNs; ++j)
+                if (out[size_t(j)] != 0)
+                    heardNs = double(callbackAt(k)) + j * frameNs;
+        }
+        ASSERT_TRUE(heardNs.has_value());
+        EXPECT_LE(std::abs(*heardNs - (double(stamp) + periodNs)), frameNs / 2 + 1);
+    }
+}
+
 // ---------------------------------------------------------------------------
 // SdlMixer against SDL itself.
 
