@@ -3,6 +3,7 @@
 #include "platform/detached_call.h"
 #include "platform/mixer_core.h"
 #include "platform/output_rest.h"
+#include "platform/play_log.h"
 #include "platform/quitsignals.h"
 #include "platform/sdl_open.h"
 #include "platform/sound.h"
@@ -59,6 +60,7 @@ bool quitting()
 // and during a test once a second in the background.
 struct SdlMixer::Impl : OutputRest::Stream {
     MixerCore core;
+    PlayLog log;
     bool started = false; // open() was called, close() not since
     bool up = false; // SDL's audio runs on `driver`; a rest reopens on it
     bool formatKnown = false; // the mixer has the device's format
@@ -303,8 +305,8 @@ void SdlMixer::play(const Sound& sound, std::optional<int64_t> askedAtNs)
     // A resting stream opens before the push, as opening may reset the
     // mixer. A sound that cannot be played now is dropped: heard later it
     // would be out of time.
-    if (d.rest.played())
-        d.core.push(sound, stamp);
+    if (d.rest.played() && d.core.push(sound, stamp))
+        d.log.played(sound.name(), stamp);
     d.followTimers();
 }
 

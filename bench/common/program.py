@@ -3,6 +3,7 @@ window manager) with a private data folder, its options set through the
 options window, START pressed with the mouse. The driving itself (windows,
 controls, waiting) is the end-to-end tests' harness, tools/harness."""
 import os
+import select
 import signal
 import subprocess
 import sys
@@ -15,6 +16,8 @@ import harness  # noqa: E402
 
 # A step of the run that did not happen; the message says which.
 BenchError = Failure
+
+RECORDER_START_S = 10
 
 
 def now():
@@ -99,11 +102,14 @@ class Program:
 
 def start_recorder(recorder, raw, seconds):
     """Records ci_null's monitor into RAW for `seconds` (see
-    sound_latency_recorder); returns the recorder's process once it records."""
+    sound_latency_recorder); returns the recorder's process once it records.
+    A recorder that hears nothing in RECORDER_START_S (its stream not linked
+    to the sink, say) stops the run."""
     proc = subprocess.Popen([recorder, raw, str(int(seconds)), "ci_null.monitor"],
                             stdout=subprocess.PIPE, stderr=subprocess.DEVNULL, text=True)
-    if "ready" not in proc.stdout.readline():
+    ready, _, _ = select.select([proc.stdout], [], [], RECORDER_START_S)
+    if not ready or "ready" not in proc.stdout.readline():
         proc.kill()
         proc.wait()
-        raise BenchError("the recorder did not start")
+        raise BenchError(f"the recorder heard nothing of ci_null's monitor in {RECORDER_START_S} s")
     return proc
