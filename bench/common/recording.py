@@ -33,11 +33,12 @@ class Recording:
         # changes when a stream comes or goes.
         self.bounds = [(t, t - n * 1_000_000_000 // self.rate) for t, n in self.reads]
 
-    def onsets(self):
-        """Sample indexes where a click starts."""
+    def onsets(self, quiet_ns=QUIET_NS):
+        """Sample indexes where a sound starts: above THRESHOLD after at
+        least `quiet_ns` below it."""
         found = []
         last = -10 ** 18
-        quiet = QUIET_NS * self.rate // 1_000_000_000
+        quiet = quiet_ns * self.rate // 1_000_000_000
         for i, s in enumerate(self.samples):
             if s > THRESHOLD or s < -THRESHOLD:
                 if i - last > quiet:

@@ -22,6 +22,16 @@ AWAKE_NS = 2_000_000  # the last stretch before a tap is waited for awake
 STAMP_WAIT_S = 0.5  # for the last press to come back before the end
 
 
+def wait_until(when):
+    """Returns at monotonic ns `when`: asleep until AWAKE_NS before it, so
+    that a late wake-up of the scheduler moves it less, then awake."""
+    rest = when - time.monotonic_ns() - AWAKE_NS
+    if rest > 0:
+        time.sleep(rest / 1e9)
+    while time.monotonic_ns() < when:
+        pass
+
+
 def report(line):
     sys.stdout.write(line + "\n")
     sys.stdout.flush()
@@ -37,12 +47,7 @@ def main():
     xtest.listen(window, lambda ms: report(f"stamp {ms}"))
     report("ready")
     for line in sys.stdin:
-        when = int(line)
-        rest = when - time.monotonic_ns() - AWAKE_NS
-        if rest > 0:
-            time.sleep(rest / 1e9)
-        while time.monotonic_ns() < when:
-            pass
+        wait_until(int(line))
         sent = time.monotonic_ns()
         xtest.key(keycode, True)
         xtest.key(keycode, False)
