@@ -332,7 +332,7 @@ bool SdlMixer::resting() const
 // Small enough that a tap on a click as heard falls in the click's own tick
 // (one buffer of the sound's way, the rest is the server's), within the CPU
 // the program may take during a test: the benchmarks' figures are in
-// bench/README.md.
+// bench/RESULTS.md.
 int SdlMixer::bufferFramesFor(std::string_view driver)
 {
     return driver == "pipewire" ? kPipeWireBufferFrames : kBufferFrames;

@@ -8,7 +8,10 @@ machine's stalls during the test and the program's CPU.
 
 follow_click.py VELVANE WRITE_DATAFILE RECORDER WORK
     FOLLOW_INPUT=keys|midi and FOLLOW_BPM (120, 90, 75, ...) pick the case;
-    BENCH_SERVER names the server. Expects XDG_RUNTIME_DIR (a sound server
+    BENCH_SERVER names the server. FOLLOW_HOLD_MS=N holds the program
+    (SIGSTOP, then SIGCONT) for N ms across the due moments of a plain beat,
+    a bar line and another plain beat (HELD_BEATS), as a stall of the
+    machine would, so that what one stall does is seen on a quiet machine. Expects XDG_RUNTIME_DIR (a sound server
     with the null sink ci_null) and, for MIDI, LD_LIBRARY_PATH on the
     stand-in PortMidi and VELVANE_MIDI_SCRIPT naming WORK/midi-live.txt live.
 
@@ -22,6 +25,7 @@ that the stand-in PortMidi delivers at it. A click the program plays late,
 or off its grid, is followed where it is heard, as a player would.
 """
 import os
+import signal
 import subprocess
 import sys
 import threading
@@ -33,7 +37,7 @@ sys.path.insert(0, os.path.join(HERE, "..", "stall_probe"))
 from program import SIXTEEN_BARS, BenchError, Program, load, now, start_recorder  # noqa: E402
 from harness import PRESTART_S, TICKS_PER_SECOND  # noqa: E402
 from recording import Recording  # noqa: E402
-from stall_probe import late_wakeups  # noqa: E402
+from stall_probe import STALL_MS, late_wakeups  # noqa: E402
 import follow_report  # noqa: E402
 
 sys.path.insert(0, os.path.join(HERE, "..", "..", "tests", "e2e"))
@@ -49,6 +53,8 @@ TAP_KEY = "j"
 # but the last, which is heard too close to the first note to wait for.
 TIMING_BEATS = range(follow_report.COUNT_IN_BEATS - 1)
 RECORDING_LAG_NS = 150_000_000  # the recording holds a moment this long after it
+HELD_BEATS = (21, 36, 50)  # of the test, the count-in's first click being beat 0
+HOLD_LEAD_NS = 5_000_000  # a hold begins this long before the beat's tick
 STALL_PROBE = os.path.join(HERE, "..", "stall_probe", "stall_probe.py")
 STALL_SLEEPERS = 2
 
@@ -58,8 +64,9 @@ class ClickFollower:
     taps, the X server's key stamps and the notes left untapped. Once the
     count-in has been heard, tells it the stamp-to-sound time."""
 
-    def __init__(self, play_log_fd, beat_ns, hand, raw, log_path):
+    def __init__(self, play_log_fd, beat_ns, hand, raw, log_path, on_count_in):
         self.raw = raw
+        self.on_count_in = on_count_in
         self.log = open(log_path, "w")
         self.proc = subprocess.Popen([sys.executable, os.path.join(HERE, "click_follower.py"), str(play_log_fd),
                                       str(beat_ns), *hand], stdin=subprocess.PIPE, stdout=subprocess.PIPE,
@@ -107,6 +114,7 @@ class ClickFollower:
             self.error = BenchError("the count-in's clicks were not heard in the recording")
             return
         self.send(f"heard {self.heard_ns}")
+        self.on_count_in(self.clicks)
 
     def send(self, line):
         with self.lock:
@@ -158,6 +166,39 @@ class Player:
         return summary, late_wakeups(self.stalls_path)
 
 
+class Holder:
+    """Holds the program for `hold_ms` across the due moments of HELD_BEATS,
+    once the count-in gives the grid; keeps each hold as (from, to, ms)."""
+
+    def __init__(self, program, hold_ms, ticks_per_beat):
+        self.program, self.hold_ms, self.ticks_per_beat = program, hold_ms, ticks_per_beat
+        self.holds = []
+        self.placed = []  # ms from the beat's tick to the hold's start
+
+    def start(self, clicks):
+        if self.hold_ms > 0:
+            first_tick = follow_report.start_tick(clicks, self.ticks_per_beat)
+            threading.Thread(target=self._hold, args=(first_tick,), daemon=True).start()
+
+    def _hold(self, first_tick):
+        for beat in HELD_BEATS:
+            tick_ns = follow_report.tick_start_ns(first_tick + beat * self.ticks_per_beat)
+            time.sleep(max(0, tick_ns - HOLD_LEAD_NS - time.monotonic_ns()) / NS)
+            held = time.monotonic_ns()
+            os.kill(self.program.pid, signal.SIGSTOP)
+            time.sleep(self.hold_ms / 1000)
+            os.kill(self.program.pid, signal.SIGCONT)
+            ended = time.monotonic_ns()
+            self.holds.append((held, ended, (ended - held) / 1e6))
+            self.placed.append((held - tick_ns) / 1e6)
+
+    def text(self):
+        if not self.holds:
+            return ""
+        return "; held " + ", ".join(f"{ms:.0f} ms from {at:+.1f} ms at beat {beat}" for (_, _, ms), at, beat
+                                     in zip(self.holds, self.placed, HELD_BEATS))
+
+
 def cpu_seconds(pid):
     """User and system time of every thread of `pid` so far."""
     with open(f"/proc/{pid}/stat") as f:
@@ -192,7 +233,8 @@ def run(program, recorder, work, inp, bpm, play_log_fd):
     rec_proc = start_recorder(recorder, raw, test_s + 2)
     time.sleep(0.5)
     hand = ["keys", str(program.wid), TAP_KEY] if inp == "keys" else ["midi", os.path.join(work, "midi-live.txt")]
-    follower = ClickFollower(play_log_fd, beat_ns, hand, raw, os.path.join(work, "follower.txt"))
+    holder = Holder(program, int(os.environ.get("FOLLOW_HOLD_MS", "0")), ticks_per_beat)
+    follower = ClickFollower(play_log_fd, beat_ns, hand, raw, os.path.join(work, "follower.txt"), holder.start)
     player = Player(program, follower, ticks_per_beat, work, test_s)
     played = sight_reading.sight_read(Screen(program, work), SOURCE_DIR, ticks_per_beat, EARLYCHANGE, BARS,
                                       player=player)
@@ -200,7 +242,10 @@ def run(program, recorder, work, inp, bpm, play_log_fd):
     cpu = (cpu_seconds(program.pid) - player.cpu_start[0]) / (now() - player.cpu_start[1]) * 100
     load_end = load()
     follower.close()
-    probe_line, stalls = player.stalls()
+    probe_line, wakeups = player.stalls()
+    stall_count = sum(1 for _, _, d in wakeups if d > STALL_MS) / STALL_SLEEPERS
+    latest = max((d for _, _, d in wakeups), default=0)
+    stalls = wakeups + holder.holds  # what may have touched a click or a tap
     perfect, near, way_off, rows = scored(program)
 
     clicks = follower.clicks
@@ -218,12 +263,10 @@ def run(program, recorder, work, inp, bpm, play_log_fd):
     for line in click_report.lines() + taps.lines():
         print(line)
     server = os.environ.get("BENCH_SERVER", "pulseaudio")
-    stall_count = sum(1 for _, _, d in stalls if d > 20) / STALL_SLEEPERS
-    latest = max((d for _, _, d in stalls), default=0)
     return (f"follow {inp} {server} {bpm} bpm: perfect {perfect} of {rows} ({100 * perfect / rows:.1f} %), "
             f"near {near}, way off {way_off}; {taps.summary(perfect)}; {click_report.summary()}; "
             f"stalls {stall_count:.0f} a sleeper, the latest {latest:.0f} ms; load {player.load_start}; "
-            f"program {cpu:.1f} % of a core")
+            f"program {cpu:.1f} % of a core{holder.text()}")
 
 
 class Screen:

@@ -9,7 +9,9 @@ off the count-in's play stamps (each stamped in its beat's tick)."""
 import os
 import sys
 
-sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "common"))
+HERE = os.path.dirname(os.path.abspath(__file__))
+sys.path.insert(0, os.path.join(HERE, "..", "common"))
+sys.path.insert(0, os.path.join(HERE, "..", "..", "tools", "harness"))
 from harness import TICKS_PER_SECOND  # noqa: E402
 from recording import median  # noqa: E402
 from xtest import stamp_arrival_ns  # noqa: E402
@@ -22,6 +24,7 @@ HEARD_WITHIN_NS = 60_000_000  # a click is heard this long after its stamp at mo
 # heard, and a tap from its wake-up before its moment to its arrival.
 PASS_NS = 10_000_000
 WAKE_BEFORE_NS = 2_000_000
+MIDDLE_SHARE = 0.9
 
 
 def ticks_at(ns):
@@ -66,12 +69,23 @@ def touched(stalls, begin, end):
     return any(a < end and b > begin for a, b, _ in stalls)
 
 
+def spreads(places):
+    """(whole spread, spread of the middle MIDDLE_SHARE) of `places` in ms:
+    the recording's own time base moves a click now and then by a
+    millisecond or two, which the second leaves out."""
+    ordered = sorted(places)
+    cut = int(len(ordered) * (1 - MIDDLE_SHARE) / 2)
+    middle = ordered[cut:len(ordered) - cut]
+    return ordered[-1] - ordered[0], middle[-1] - middle[0]
+
+
 def spread_text(places):
     if not places:
         return "none heard"
-    places = sorted(places)
-    return (f"{places[0]:.1f} / {median(places):.1f} / {places[-1]:.1f} ms, spread {places[-1] - places[0]:.1f} ms "
-            f"({len(places)} clicks)")
+    ordered = sorted(places)
+    whole, middle = spreads(ordered)
+    return (f"{ordered[0]:.1f} / {median(ordered):.1f} / {ordered[-1]:.1f} ms, spread {whole:.1f} ms, of the middle "
+            f"{MIDDLE_SHARE:.0%} {middle:.1f} ms ({len(ordered)} clicks)")
 
 
 class Clicks:
@@ -101,9 +115,10 @@ class Clicks:
     def summary(self):
         end = self.off.get(self.last, 0) if self.last is not None else 0
         most = max(self.off.values(), key=abs, default=0)
-        calm = sorted(self.calm_places)
-        spread = f"{calm[-1] - calm[0]:.1f} ms" if calm else "none heard"
-        return f"clicks off the grid at the end {end:+d} ticks, at most {most:+d}; heard spread {spread}"
+        spread = "heard none" if not self.calm_places else \
+            "heard spread {:.1f} ms, middle {:.0%} {:.1f} ms".format(spreads(self.calm_places)[0], MIDDLE_SHARE,
+                                                                     spreads(self.calm_places)[1])
+        return f"clicks off the grid at the end {end:+d} ticks, at most {most:+d}; {spread}"
 
 
 class Taps:
