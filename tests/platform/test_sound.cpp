@@ -817,26 +817,50 @@ TEST(SdlMixer, ASoundStartsOneDeviceBufferAfterItsPlayInsideABuffer)
 // A sound asked for earlier than its play (a tap the main thread came to
 // late) starts that much earlier: the request is read on the program's clock,
 // here a stepped one, not the monotonic clock the mixer times by. Each pair
-// plays a sound now and one asked for 5 ms ago in the same instant. A
-// callback that comes less than 5 ms before the pair's due time starts the
-// earlier one at once, and one more than a buffer late (a stalled machine)
-// both, so the gap is shorter there; it is never reversed, and most pairs
-// start 5 ms apart (with the request read on the wrong clock, about three
-// pairs in a thousand would by chance).
+// plays a sound now and one asked for 5 ms ago in the same instant.
+//
+// What the machine does to a pair is measured in the run: how long its two
+// plays took, and when the callback took them. A pair whose callback came in
+// time, less than a buffer less 5 ms after its plays, starts its sounds 5 ms
+// apart, less the time between its plays, to the frame. A later callback
+// starts the earlier sound at once, and one more than a buffer late (a
+// stalled machine) both, so the gap is shorter there, never reversed. A pair
+// whose plays a callback or a stall came between is not judged. A run with
+// too few pairs in time, or whose sounds ran together after a late callback,
+// is made again, a few times at most. With the request read on the wrong
+// clock a pair in time would start 5 ms apart a few times in a thousand.
 TEST(SdlMixer, ASoundAskedForEarlierStartsThatMuchEarlier)
 {
     constexpr int kRate = 44100;
+    constexpr int64_t kSecondNs = 1'000'000'000;
     constexpr int64_t kEarlierNs = 5'000'000;
-    constexpr int64_t kEarlierFrames = kEarlierNs * kRate / 1'000'000'000; // 220.5, rounded down
+    constexpr int64_t kEarlierFrames = kEarlierNs * kRate / kSecondNs; // 220.5, rounded down
+    constexpr int64_t kFrameNs = kSecondNs / kRate;
+    // Two plays in a row take a few microseconds, a hundred in the sanitizer
+    // build; a pair that took longer was held up between them.
+    constexpr int64_t kPlaysAtMostNs = 200'000;
+    // The callback that takes a pair this soon after its plays starts both
+    // sounds inside the buffer: one buffer less the 5 ms, less a frame.
+    constexpr int64_t kInTimeNs = DiskDevice::kFrames * kSecondNs / kRate - kEarlierNs - kFrameNs;
     constexpr int kPairs = 8;
-    constexpr int kRuns = 4;
+    constexpr int kInTimeAtLeast = kPairs / 4;
+    constexpr int kRuns = 5;
     constexpr int16_t kNow = 1000, kEarlier = 3000; // a sample of both is their sum
-    // The frames from the earlier sound's start to the other's, pair by pair;
-    // empty when the starts do not pair up (a callback later than the gap
-    // between two pairs starts them together).
-    auto pairGaps = [&](std::vector<int64_t>& gaps) {
+    // One pair as the run measured it.
+    struct Pair {
+        int64_t playsNs = 0; // from before the first play to after the second
+        bool split = false;  // a callback took the first play alone
+        int64_t takenNs = 0; // from before the plays until the callback had taken both
+        int64_t gap = 0;     // frames from the earlier sound's start to the other's
+        bool inTime() const { return !split && playsNs <= kPlaysAtMostNs && takenNs <= kInTimeNs; }
+        bool judged() const { return !split && playsNs < kEarlierNs; }
+    };
+    // One run; `paired` false when the starts do not pair up (two pairs'
+    // sounds ran together).
+    auto runPairs = [&](std::vector<Pair>& pairs, bool& paired) {
         DiskDevice disk;
         ASSERT_TRUE(disk.dir.isValid());
+        pairs.assign(kPairs, Pair{});
         {
             platform::FakeTicks clock(5000);
             platform::ScopedTickSource useClock(&clock);
@@ -849,10 +873,15 @@ TEST(SdlMixer, ASoundAskedForEarlierStartsThatMuchEarlier)
             for (int k = 0; k < kPairs; ++k) {
                 spinFor(std::chrono::milliseconds(61));
                 clock.advance(7);
+                Pair& pair = pairs[size_t(k)];
+                const int64_t before = platform::monotonicNanoseconds();
                 mixer.play(now);
                 mixer.play(earlier, platform::clockNanoseconds() - kEarlierNs);
+                pair.playsNs = platform::monotonicNanoseconds() - before;
+                pair.split = mixer.voicesStarted() == 2 * k + 1;
+                ASSERT_TRUE(waitFor([&] { return mixer.voicesStarted() == 2 * (k + 1); }));
+                pair.takenNs = platform::monotonicNanoseconds() - before;
             }
-            ASSERT_TRUE(waitFor([&] { return mixer.voicesStarted() == 2 * kPairs; }));
             spinFor(std::chrono::milliseconds(200)); // the last sound reaches the file
         }
         const std::vector<int16_t> samples = disk.samples();
@@ -866,23 +895,39 @@ TEST(SdlMixer, ASoundAskedForEarlierStartsThatMuchEarlier)
         };
         const std::vector<int64_t> nowStarts = starts(kNow);
         const std::vector<int64_t> earlierStarts = starts(kEarlier);
-        gaps.clear();
-        if (nowStarts.size() != size_t(kPairs) || earlierStarts.size() != size_t(kPairs))
-            return;
-        for (int k = 0; k < kPairs; ++k)
-            gaps.push_back(nowStarts[size_t(k)] - earlierStarts[size_t(k)]);
+        paired = nowStarts.size() == size_t(kPairs) && earlierStarts.size() == size_t(kPairs);
+        for (size_t k = 0; paired && k < size_t(kPairs); ++k)
+            pairs[k].gap = nowStarts[k] - earlierStarts[k];
     };
-    std::vector<int64_t> gaps;
-    for (int run = 0; run < kRuns && gaps.empty(); ++run)
-        ASSERT_NO_FATAL_FAILURE(pairGaps(gaps));
-    ASSERT_EQ(gaps.size(), size_t(kPairs)) << "the pairs ran together in each of " << kRuns << " runs";
-    int exact = 0;
-    for (int k = 0; k < kPairs; ++k) {
-        EXPECT_GE(gaps[size_t(k)], 0) << "pair " << k;
-        EXPECT_LE(gaps[size_t(k)], kEarlierFrames + 1) << "pair " << k;
-        exact += std::abs(gaps[size_t(k)] - kEarlierFrames) <= 1;
+    std::vector<Pair> pairs;
+    bool paired = false;
+    int inTime = 0;
+    for (int run = 0; run < kRuns; ++run) {
+        ASSERT_NO_FATAL_FAILURE(runPairs(pairs, paired));
+        inTime = int(std::count_if(pairs.begin(), pairs.end(), [](const Pair& p) { return p.inTime(); }));
+        // Sounds run together only after a callback that came late.
+        const bool explained = paired || inTime < kPairs;
+        if ((paired && inTime >= kInTimeAtLeast) || !explained)
+            break;
+        std::printf("run %d: %d of %d pairs taken in time by the callback%s; made again\n", run + 1, inTime,
+                    kPairs, paired ? "" : ", sounds ran together");
     }
-    EXPECT_GE(exact, kPairs / 4) << "pairs that started 5 ms apart";
+    ASSERT_TRUE(paired) << "the pairs' sounds ran together";
+    EXPECT_GE(inTime, kInTimeAtLeast) << "pairs taken in time by the callback in each of " << kRuns << " runs";
+    for (int k = 0; k < kPairs; ++k) {
+        const Pair& pair = pairs[size_t(k)];
+        SCOPED_TRACE(testing::Message() << "pair " << k << ": plays " << pair.playsNs << " ns, taken after "
+                                        << pair.takenNs / 1000 << " us" << (pair.split ? ", split" : ""));
+        if (pair.inTime()) {
+            // The second play's stamp lies up to the time between the plays later.
+            const int64_t between = (pair.playsNs + kFrameNs - 1) / kFrameNs;
+            EXPECT_GE(pair.gap, kEarlierFrames - between - 1) << "started " << pair.gap << " frames apart";
+            EXPECT_LE(pair.gap, kEarlierFrames + 1) << "started " << pair.gap << " frames apart";
+        } else if (pair.judged()) {
+            EXPECT_GE(pair.gap, 0) << "the earlier sound started after the other";
+            EXPECT_LE(pair.gap, kEarlierFrames + 1) << "started " << pair.gap << " frames apart";
+        }
+    }
 }
 
 TEST(SdlMixer, DummyDeviceRestsWhenNotNeededAndWakesForNeedOrPlay)
