@@ -76,6 +76,7 @@ void Window1::testClockPass()
                 retest = true;
                 setrepeat();
             }
+            holdclosingtaps();
             restoreidlecontrols(reptest);
             correctnotelist();
             showresults();

@@ -44,14 +44,19 @@ QLabel* makeLabel(QWidget* parent, int x, int y, int w, int h, const QString& te
 }
 
 platform::BevelButton* makeButton(QWidget* parent, int x, int y, int w, int h, res::PictureRef icon,
-                                  bool takesFocus)
+                                  Qt::FocusPolicy focus)
 {
     auto* button = new platform::BevelButton(parent);
     button->setGeometry(x, y, w, h);
     button->setIcon(icon);
-    button->setFocusPolicy(takesFocus ? Qt::StrongFocus : Qt::NoFocus);
+    button->setFocusPolicy(focus);
     return button;
 }
+
+// Between tests the keyboard stays with the start button, so Space starts the
+// next test: the other controls that take the focus take it from Tab only,
+// not from a click.
+constexpr Qt::FocusPolicy besideStart = Qt::TabFocus;
 
 platform::Timer* makeTimer(QObject* parent, int mode, int period)
 {
@@ -147,12 +152,12 @@ void Window1::createControls()
     lisplaylabel = makeLabel(w, 252, 233, 236, 37, QString(), Qt::AlignHCenter, 0xFF0000,
                              QStringLiteral("Arial Bold Italic"), 30, false, false);
 
-    BevelButton1 = makeButton(w, 277, 308, 173, 76, res::go(), true);
+    BevelButton1 = makeButton(w, 277, 308, 173, 76, res::go(), Qt::StrongFocus);
     BevelButton1->setIconDY(30);
     BevelButton1->Action = [this] { BevelButton1_Action(); };
-    BevelButton2 = makeButton(w, 68, 312, 141, 65, res::options(), true);
+    BevelButton2 = makeButton(w, 68, 312, 141, 65, res::options(), besideStart);
     BevelButton2->Action = [this] { BevelButton2_Action(); };
-    BevelButton3 = makeButton(w, 523, 312, 141, 65, res::results(), false);
+    BevelButton3 = makeButton(w, 523, 312, 141, 65, res::results(), Qt::NoFocus);
     BevelButton3->Action = [this] { BevelButton3_Action(); };
 
     resultbox = new QGroupBox(w);
@@ -195,7 +200,7 @@ void Window1::createControls()
     tnoteslabel = makeLabel(w, 737, 138, 212, 27, QStringLiteral("Notes played"), Qt::AlignLeft, 0, comic, 15,
                             false);
 
-    BevelButton4 = makeButton(w, 776, 328, 117, 46, res::help(), true);
+    BevelButton4 = makeButton(w, 776, 328, 117, 46, res::help(), besideStart);
     BevelButton4->Action = [this] { BevelButton4_Action(); };
 
     Slider1 = new QSlider(Qt::Horizontal, w);
@@ -207,6 +212,7 @@ void Window1::createControls()
     Slider1->setPageStep(20);
     Slider1->setTracking(false); // the value changes when the thumb is released
     Slider1->setTickPosition(QSlider::NoTicks);
+    Slider1->setFocusPolicy(besideStart);
     connect(Slider1, &QSlider::valueChanged, this, [this] { platform::guarded([this] { Slider1_ValueChanged(); }); });
 
     tmisslabel1 = makeLabel(w, 734, 419, 202, 43, QStringLiteral("SET TEMPO"), Qt::AlignHCenter, 0x8000FF, comic, 25,
@@ -217,7 +223,7 @@ void Window1::createControls()
     retestlist = new platform::Listbox(1, w);
     retestlist->setGeometry(-48, 405, 36, 128);
 
-    BevelButton5 = makeButton(w, 302, 382, 123, 32, res::newtest(), false);
+    BevelButton5 = makeButton(w, 302, 382, 123, 32, res::newtest(), Qt::NoFocus);
     BevelButton5->hide();
     BevelButton5->Action = [this] { BevelButton5_Action(); };
 

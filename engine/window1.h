@@ -93,6 +93,8 @@ public:
     platform::Listbox* retestlist = nullptr;       // the repeat list
     platform::BevelButton* BevelButton5 = nullptr; // new test
     platform::Timer* replaytimer = nullptr;        // the replay clock
+    platform::Timer* closingtaps = nullptr;        // the closing taps after a test's end
+    int64_t closingtapsend = 0;                    // the tick they are over at
 
     // ---- Event handlers ---------------------------------------------------
     void Timer1_Action();
@@ -152,6 +154,10 @@ public:
     // Ends a replay: its clock stops, the tempo slider is given back unless a
     // test holds it, and an open results window's replay button shows `play`.
     void stopreplay();
+    // At the end of a test, which comes before its last bar line: keys go on
+    // to the key field (which swallows them) until the last bar's time and a
+    // late tap's are over; then the start button takes the keyboard.
+    void holdclosingtaps();
     // Lets go of the held test: no repeat, an empty repeat list, and a start
     // button showing `repeat` shows `go`.
     void releaseheldtest();
@@ -206,6 +212,8 @@ private:
     // window is active, whatever took it (a click, another window).
     void watchkeyfocus();
     void keepkeyfocus();
+    // The start button takes the keyboard once the closing taps are over.
+    void endclosingtaps();
     QAction* menuItem(const char* name);
     // The run state a test and a replay both start from: the count-in under
     // way, and no beat, hit, bar or note row counted yet.

@@ -3,6 +3,7 @@
 // in between, the taps that follow reach hit capture.
 #include "scoring/resultswin.h"
 #include "settings/helpwin.h"
+#include "settings/optionwin.h"
 #include "shell/module1.h"
 #include "shell/velvane.h"
 #include "support/app/app_fixture.h"
@@ -11,6 +12,7 @@
 #include <QSignalSpy>
 #include <QTest>
 #include <QTextEdit>
+#include <QTimer>
 #include <QWindow>
 #include <functional>
 
@@ -81,6 +83,22 @@ protected:
     {
         for (const int64_t start = clock.now; clock.now <= start + 4000 && w.Timer1->Enabled(); ++clock.now)
             w.Timer1_Action();
+    }
+
+    // The closing taps' timer rung at tick `at`, as the event loop rings it.
+    void ringClosingTaps(Window1& w, int64_t at)
+    {
+        clock.now = at;
+        if (w.closingtaps->Enabled())
+            w.closingtaps->Fire();
+    }
+
+    // The closing taps of a test that ran to its end, waited out.
+    void endClosingTaps(Window1& w)
+    {
+        ASSERT_TRUE(w.closingtaps->Enabled()) << "the test's end kept no closing taps";
+        ringClosingTaps(w, w.closingtapsend);
+        EXPECT_FALSE(w.closingtaps->Enabled());
     }
 
     // Two taps in the first bar of a test that started at T, on its first
@@ -246,7 +264,9 @@ TEST_F(KeyFocusTest, TapsAfterAnotherWindowOrAClickAreRecorded)
 }
 
 // Between tests the start button has the keyboard again, however the test
-// ended: Space starts the next one and Tab moves on along the buttons.
+// ended (STOP at once, a test's end once its closing taps are over), in
+// either mode and in repeat mode: Space starts the next one and Tab moves on
+// along the buttons.
 TEST_F(KeyFocusTest, AfterATestTheStartButtonHasTheKeyboard)
 {
     struct Case {
@@ -259,12 +279,26 @@ TEST_F(KeyFocusTest, AfterATestTheStartButtonHasTheKeyboard)
         {"STOP from the keyboard on the button itself", false,
          [](Window1& w) { QTest::keyClick(w.BevelButton1, Qt::Key_Space); }},
         {"STOP clicked in the pre-start wait", true, [](Window1& w) { clickOn(w.BevelButton1); }},
-        {"the test ran to its end", false, [this](Window1& w) { runToEnd(w); }},
+        {"the test ran to its end", false,
+         [this](Window1& w) {
+             runToEnd(w);
+             endClosingTaps(w);
+         }},
     };
-    for (const Case& c : cases) {
-        SCOPED_TRACE(c.what);
+    struct Mode {
+        const char* what;
+        bool listenplay, repeat;
+    };
+    const Mode modes[] = {{"continuous", false, false},
+                          {"continuous, repeat mode", false, true},
+                          {"listen and play", true, false},
+                          {"listen and play, repeat mode", true, true}};
+    for (const Mode& m : modes) for (const Case& c : cases) {
+        SCOPED_TRACE(std::string(m.what) + ", " + c.what);
         Window1& w = shownWindow();
         w.bars = 4;
+        w.listenplay = m.listenplay;
+        reptest = m.repeat;
         clickOn(w.BevelButton1); // START
         if (!c.inWait)
             endWait(w);
@@ -286,27 +320,194 @@ TEST_F(KeyFocusTest, AfterATestTheStartButtonHasTheKeyboard)
 }
 
 // A test that ends while the user is in another window leaves the keyboard
-// there; back in the main window, the start button has it.
+// there; back in the main window, the start button has it once the closing
+// taps are over, the key field before.
 TEST_F(KeyFocusTest, ATestEndingWhileTheUserIsElsewhereLeavesTheKeyboardThere)
+{
+    for (const bool backInTheClosingTaps : {false, true}) {
+        SCOPED_TRACE(backInTheClosingTaps ? "back during the closing taps" : "back after them");
+        Window1& w = shownWindow();
+        w.bars = 4;
+        clickOn(w.BevelButton1); // START
+        endWait(w);
+        helpwin* help = helpwin::instance();
+        activate(help);
+        help->TextArea1->setFocus();
+        runToEnd(w);
+        ASSERT_FALSE(w.testrunning());
+        EXPECT_TRUE(help->TextArea1->hasFocus()) << "the end of the test took the keyboard from the help window";
+        if (backInTheClosingTaps) {
+            activate(&w);
+            EXPECT_TRUE(w.TextField1->hasFocus());
+        }
+        endClosingTaps(w);
+        if (!backInTheClosingTaps)
+            EXPECT_TRUE(help->TextArea1->hasFocus()) << "the closing taps' end took the keyboard from the help window";
+        activate(&w);
+        EXPECT_TRUE(w.BevelButton1->hasFocus());
+        closeWindows();
+    }
+}
+
+// A test ends before its last bar line (the next-bar request's margin), while
+// the player still reads and taps the last bar, and a late last note may come
+// after it. Those closing taps start nothing: the keys go on to the key field,
+// which swallows them, and the results stay. Once the last bar's time and a
+// late tap's are over, the start button has the keyboard and Space starts the
+// next test (in repeat mode, the held test again).
+TEST_F(KeyFocusTest, TheClosingTapsOfATestStartNothing)
+{
+    struct Mode {
+        const char* what;
+        bool listenplay, repeat;
+    };
+    const Mode modes[] = {{"continuous", false, false},
+                          {"continuous, repeat mode", false, true},
+                          {"listen and play", true, false},
+                          {"listen and play, repeat mode", true, true}};
+    for (const Mode& m : modes) {
+        SCOPED_TRACE(m.what);
+        Window1& w = shownWindow();
+        w.bars = 4;
+        w.listenplay = m.listenplay;
+        reptest = m.repeat;
+        clickOn(w.BevelButton1); // START
+        endWait(w);
+        runToEnd(w);
+        ASSERT_FALSE(w.testrunning());
+        ASSERT_TRUE(w.resultbox->isVisible());
+        const int64_t end = clock.now - 1; // the pass that ended it
+        const int64_t lastBarLine = startruntime + w.ts(60) * w.beatsinbar;
+        ASSERT_GE(lastBarLine, end) << "the test ended after its last bar line";
+        const int64_t rows = w.notelist->ListCount();
+        QStringList hits;
+        for (int64_t r = 0; r < rows; ++r)
+            hits << w.notelist->Cell(r, 1);
+        const platform::Ref<platform::Picture> face = w.BevelButton1->Icon();
+
+        clock.now = end + 20;
+        for (Qt::Key k : {Qt::Key_Space, Qt::Key_X, Qt::Key_Return, Qt::Key_Tab}) {
+            press(k);
+            EXPECT_TRUE(w.TextField1->hasFocus()) << "a closing tap moved the keyboard";
+        }
+        // The timer rings before the closing taps are over: nothing changes.
+        ringClosingTaps(w, lastBarLine + 10);
+        press(Qt::Key_Space);
+        EXPECT_FALSE(w.prestarttimer->Enabled()) << "a closing tap started the next test";
+        EXPECT_FALSE(w.Timer1->Enabled());
+        EXPECT_TRUE(w.resultbox->isVisible()) << "the results went";
+        EXPECT_TRUE(w.BevelButton1->Icon() == face);
+        ASSERT_EQ(w.notelist->ListCount(), rows);
+        for (int64_t r = 0; r < rows; ++r)
+            EXPECT_EQ(w.notelist->Cell(r, 1), hits[r]) << "row " << r;
+
+        endClosingTaps(w);
+        EXPECT_GT(w.closingtapsend, lastBarLine) << "a late last note is a closing tap too";
+        EXPECT_TRUE(w.BevelButton1->hasFocus()) << "after the last bar the start button has the keyboard";
+        press(Qt::Key_Space);
+        EXPECT_TRUE(w.prestarttimer->Enabled()) << "Space after the last bar did not start the next test";
+        closeWindows();
+    }
+}
+
+// START clicked during the closing taps: the closing taps' end leaves the
+// keyboard with the new test's key field.
+TEST_F(KeyFocusTest, ATestStartedDuringTheClosingTapsKeepsTheKeyboard)
 {
     Window1& w = shownWindow();
     w.bars = 4;
     clickOn(w.BevelButton1); // START
     endWait(w);
-    helpwin* help = helpwin::instance();
-    activate(help);
-    help->TextArea1->setFocus();
     runToEnd(w);
-    ASSERT_FALSE(w.testrunning());
-    EXPECT_TRUE(help->TextArea1->hasFocus()) << "the end of the test took the keyboard from the help window";
-    activate(&w);
-    EXPECT_TRUE(w.BevelButton1->hasFocus());
+    clickOn(w.BevelButton1); // START again
+    ASSERT_TRUE(w.prestarttimer->Enabled());
+    ringClosingTaps(w, w.closingtapsend);
+    EXPECT_TRUE(w.TextField1->hasFocus());
 }
 
-TEST_F(KeyFocusTest, WithNoTestRunningTheButtonsKeepTheFocusTheyTake)
+// With no test running, Space starts the next test whichever control of the
+// main window was used, HELP and OPTIONS included, once the main window has
+// the keyboard again; a control reached with Tab keeps it.
+TEST_F(KeyFocusTest, WithNoTestRunningSpaceStartsTheNextTest)
 {
+    auto help = [] { return helpwin::existing(); };
+    struct Case {
+        const char* what;
+        std::function<void(Window1&)> use;
+    };
+    const Case cases[] = {
+        {"at the start", [](Window1&) {}},
+        {"HELP clicked, the main window active again",
+         [&](Window1& w) {
+             clickOn(w.BevelButton4);
+             ASSERT_NE(help(), nullptr);
+             activate(help());
+             activate(&w);
+         }},
+        {"HELP clicked, the help window closed",
+         [&](Window1& w) {
+             clickOn(w.BevelButton4);
+             ASSERT_NE(help(), nullptr);
+             activate(help());
+             press(Qt::Key_Space); // scrolls the help text
+             help()->close();
+             activate(&w);
+         }},
+        {"OPTIONS clicked and closed",
+         [&](Window1& w) {
+             bool shown = false;
+             QTimer::singleShot(0, [&] {
+                 if (optionwin* o = optionwin::existing()) {
+                     shown = true;
+                     o->close();
+                 }
+             });
+             clickOn(w.BevelButton2);
+             EXPECT_TRUE(shown) << "the options window was not shown";
+             activate(&w);
+         }},
+        {"the tempo slider clicked",
+         [&](Window1& w) {
+             QTest::mouseClick(w.Slider1, Qt::LeftButton, Qt::NoModifier, QPoint(5, w.Slider1->height() / 2));
+         }},
+        {"RESULTS clicked, the main window active again",
+         [&](Window1& w) {
+             clickOn(w.BevelButton3);
+             activate(&w);
+         }},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        Window1& w = shownWindow();
+        // RESULTS is enabled once a test was stopped.
+        clickOn(w.BevelButton1);
+        clickOn(w.BevelButton1);
+        ASSERT_FALSE(w.testrunning());
+        c.use(w);
+        // Space on the options button would open the modal window again.
+        bool reopened = false;
+        QTimer guard;
+        guard.setSingleShot(true);
+        QObject::connect(&guard, &QTimer::timeout, [&] {
+            if (optionwin* o = optionwin::existing()) {
+                reopened = true;
+                o->close();
+            }
+        });
+        guard.start(0);
+        press(Qt::Key_Space);
+        guard.stop();
+        EXPECT_FALSE(reopened) << "Space opened the options window again";
+        EXPECT_TRUE(w.prestarttimer->Enabled()) << "Space did not start the test";
+        closeWindows();
+    }
+
     Window1& w = shownWindow();
-    clickOn(w.BevelButton4); // HELP
+    w.BevelButton1->setFocus();
+    press(Qt::Key_Tab);
+    QWidget* reached = QApplication::focusWidget();
+    ASSERT_NE(reached, w.BevelButton1);
+    ASSERT_NE(reached, w.TextField1);
     activate(&w);
-    EXPECT_TRUE(w.BevelButton4->hasFocus());
+    EXPECT_EQ(QApplication::focusWidget(), reached) << "Tab's choice was taken back";
 }
