@@ -41,7 +41,7 @@ import threading
 import time
 
 HERE = os.path.dirname(os.path.abspath(__file__))
-sys.path.insert(0, os.path.join(HERE, "..", "common"))
+sys.path.insert(0, os.path.join(HERE, "..", "..", "tools", "harness"))
 from xtest import XTest  # noqa: E402
 from xtest_tapper import AWAKE_NS, STAMP_WAIT_S, wait_until  # noqa: E402
 

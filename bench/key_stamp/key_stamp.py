@@ -8,51 +8,40 @@ key_stamp.py VELVANE WRITE_DATAFILE RECORDER WORK
     the other benchmarks that run the program; the program gets an X server
     of its own. KEY_STAMP_TAPS sets the taps of each phase (default 200).
 
-Taps go through follow_click's tapper, a process of its own that sends each
-press as one XTest request at its moment and reads back the server's stamp.
+Taps go through the shared tapper (tools/harness/xtest_tapper.py), a process
+of its own that sends each press as one XTest request at its moment and reads
+back the server's stamp.
 """
 import os
-import subprocess
 import sys
 import time
 
 HERE = os.path.dirname(os.path.abspath(__file__))
 sys.path.insert(0, os.path.join(HERE, "..", "common"))
 from program import LEVEL_2, SIXTEEN_BARS, BenchError, Program, load  # noqa: E402
-from recording import median  # noqa: E402
-from xtest import stamp_arrival_ns  # noqa: E402
+from xtest import stamp_delays_ms, stamp_summary  # noqa: E402
+from xtest_tapper import Tapper  # noqa: E402
 
-TAPPER = os.path.join(HERE, "..", "follow_click", "xtest_tapper.py")
+TAP_KEY = "j"
 TAP_GAP_NS = 250_000_000
-LATE_MS = 1.0  # a stamp later than this after its send is counted
 COUNT_IN_S = 2.5  # START's wait and part of the count-in
 
 
 def stamp_delays(window, taps):
     """Sends `taps` presses to `window`, one every TAP_GAP_NS; returns each
     press's time from its send to its stamp, in ms."""
-    tapper = subprocess.Popen([sys.executable, TAPPER, str(window), "j"], stdin=subprocess.PIPE,
-                              stdout=subprocess.PIPE, text=True)
-    if tapper.stdout.readline().strip() != "ready":
-        raise BenchError("the tapper did not start")
+    tapper = Tapper(window, TAP_KEY)
     first = time.monotonic_ns() + TAP_GAP_NS
-    tapper.stdin.write("".join(f"{first + k * TAP_GAP_NS}\n" for k in range(taps)))
-    tapper.stdin.close()
-    sent, stamps = [], []
-    for line in tapper.stdout:
-        kind, value = line.split()
-        (sent if kind == "sent" else stamps).append(int(value))
-    tapper.wait()
-    if len(stamps) != len(sent):
-        raise BenchError(f"{len(stamps)} stamps came back for {len(sent)} taps")
-    return [(stamp_arrival_ns(ms) - ns) / 1e6 for ms, ns in zip(stamps, sent)]
+    for k in range(taps):
+        tapper.send(first + k * TAP_GAP_NS)
+    tapper.close()
+    if len(tapper.stamps) != len(tapper.sent):
+        raise BenchError(f"{len(tapper.stamps)} stamps came back for {len(tapper.sent)} taps")
+    return stamp_delays_ms(tapper.sent, tapper.stamps)
 
 
 def summary(what, delays):
-    ordered = sorted(delays)
-    late = sum(1 for d in ordered if d > LATE_MS)
-    return (f"{what}: {len(ordered)} presses, stamped more than {LATE_MS:.0f} ms after their send {late} "
-            f"({100 * late / len(ordered):.1f} %); median {median(ordered):.2f} / max {ordered[-1]:.2f} ms")
+    return f"{what}: {stamp_summary(delays)}"
 
 
 def run(program, taps):

@@ -10,14 +10,12 @@ from the beat and the tempo, in ticks, as the program times them.
 """
 import collections
 import os
-import queue
 import re
 import subprocess
-import sys
-import threading
 import time
 
 import harness
+import xtest
 
 CANVAS = (0, 2, 725, 231)  # x, y, w, h in the client area
 FIRST_PICTURE = 230
@@ -30,6 +28,14 @@ BUTTON_HELD_S = 0.02  # between a click's press and release
 # (this thread's wake-up, xdotool, the X server, which stamps it and so times
 # it for the program) took 0 to 8 ms on a quiet machine.
 TAP_INTO_TICK = 0.2
+NS = 1_000_000_000
+# A bar is looked at this long after the program shows it, for the repaint.
+REPAINT_S = 0.1
+# How long a capture may hold the X server (a grab of the canvas, which
+# holds every key press behind it), with the capture's start-up: no tap is
+# due in it, nor this soon before it.
+CAPTURE_S = 0.15
+TAP_CLEARANCE_S = 0.02
 
 
 def group_table(source_dir):
@@ -124,54 +130,52 @@ Played = collections.namedtuple("Played", "tapped pressed notes unread")
 
 
 class Player:
-    """Taps through one long-lived xdotool, at given monotonic times, from a
-    thread of its own, and keeps the times it tapped."""
+    """Taps through the run's tapper, a long-lived process that sends each
+    tap at its moment on one X connection, and keeps when each was sent."""
 
     def __init__(self, run):
         self.run = run
         run.start_tapper()
-        self.due = queue.Queue()
+        self.tapper = run.tapper
         self.tapped = []
-        # Reading the bar must not hold the tapping thread back.
-        sys.setswitchinterval(0.0005)
-        self.thread = threading.Thread(target=self._tap, daemon=True)
-        self.thread.start()
-
-    def _tap(self):
-        while True:
-            due = self.due.get()
-            if due is None:
-                return
-            time.sleep(max(0.0, due - time.monotonic()))
-            # Stamped before it leaves: nothing the tap causes comes earlier.
-            self.tapped.append(time.monotonic())
-            self.run.tap()
 
     def play(self, start_tick, ticks):
         """Taps `ticks` after the test's start tick, early in that tick."""
-        self.due.put((start_tick + ticks + TAP_INTO_TICK) / TICKS_PER_SECOND)
+        self.tapper.send(int((start_tick + ticks + TAP_INTO_TICK) * NS / TICKS_PER_SECOND))
 
     def press_start(self):
         """Presses START through the tapper; returns the time of its release,
-        where the button acts (xdotool's own click waits between the two),
-        chosen so that the start's tick is sure."""
+        where the button acts, chosen so that the start's tick is sure."""
         window, height = self.run.window
         # START's centre, under the menu bar.
         x, y = harness.START
         self.run.xdotool("mousemove", "--window", window, str(x), str(height - harness.CLIENT_HEIGHT + y))
         self.run.idle_face = self.run.start_face()
-        self.run.tapper.stdin.write("mousedown 1\n")
-        self.run.tapper.stdin.flush()
-        release = harness.sure_release_time(time.monotonic() + BUTTON_HELD_S)
-        time.sleep(max(0.0, release - time.monotonic()))
-        released = time.monotonic()
-        self.run.tapper.stdin.write("mouseup 1\n")
-        self.run.tapper.stdin.flush()
-        return released
+        pressed = self.tapper.button(time.monotonic_ns(), True) / NS
+        release = harness.sure_release_time(pressed + BUTTON_HELD_S)
+        return self.tapper.button(int(release * NS), False) / NS
 
     def finish(self):
-        self.due.put(None)
-        self.thread.join(30)
+        """Once every tap is made: their sends (seconds, stamped before they
+        left: nothing a tap causes comes earlier), and how soon the X server
+        stamped them."""
+        self.run.stop_tapper()
+        self.tapped = [sent / NS for sent in self.tapper.sent]
+        print(f"taps: {xtest.stamp_summary(xtest.stamp_delays_ms(self.tapper.sent, self.tapper.stamps))}")
+
+
+def capture_moment(earliest, taps_due):
+    """The first moment from `earliest` at which a capture holds no tap back:
+    none of `taps_due` (seconds) lies from TAP_CLEARANCE_S before it to
+    CAPTURE_S after it."""
+    moment = earliest
+    for due in sorted(taps_due):
+        if due + TAP_CLEARANCE_S <= moment:
+            continue
+        if due - CAPTURE_S >= moment:
+            break
+        moment = due + TAP_CLEARANCE_S
+    return moment
 
 
 def sight_read(run, source_dir, tickspeed, earlychange, bars=4, beats=4, level=(0, 2), player=None):
@@ -188,17 +192,21 @@ def sight_read(run, source_dir, tickspeed, earlychange, bars=4, beats=4, level=(
     head_offset = None
     notes = []
     unread = []
+    due = []  # the taps' moments, in seconds
     previous = None
     for bar in range(bars):
         # Bar 0 is shown from the test start, each next bar from its request
-        # in the bar before; a moment for the repaint.
+        # in the bar before.
         shown = start_tick if bar == 0 else start_tick + bar * bar_span + bar_span - margin + 1
-        time.sleep(max(0.0, shown / TICKS_PER_SECOND + 0.1 - time.monotonic()))
         last = bar == bars - 1
-        # Looked at again until it shows a bar other than the last one read;
+        # Looked at once when shown, at a moment no tap is due: again only
+        # while it shows the last bar read, as the repaint may come late, but
         # two bars may look alike, so at the bar's start what it shows stands.
         deadline = (start_tick + (bar + 1) * bar_span) / TICKS_PER_SECOND - 0.05
+        look = shown / TICKS_PER_SECOND + REPAINT_S
         while True:
+            look = capture_moment(max(look, time.monotonic()), due)
+            time.sleep(max(0.0, look - time.monotonic()))
             rows = capture(run, CANVAS)
             heads = heads_on(rows) if rows else []
             # A test's first beat is the crotchet: its head shows where a
@@ -210,7 +218,7 @@ def sight_read(run, source_dir, tickspeed, earlychange, bars=4, beats=4, level=(
                 break
             if time.monotonic() > deadline + 0.5:
                 break
-            time.sleep(0.04)
+            look += CAPTURE_S
         if reading is None:
             # Not shown in time: its notes go untapped, and the score shows it.
             unread.append(f"bar {bar} (heads at {heads})")
@@ -224,5 +232,6 @@ def sight_read(run, source_dir, tickspeed, earlychange, bars=4, beats=4, level=(
             onset = bar * bar_span + beat * tickspeed + int(offset / BEAT_UNITS * tickspeed)
             notes.append(onset)
             player.play(start_tick, bar_span + onset)
+            due.append((start_tick + bar_span + onset) / TICKS_PER_SECOND)
     player.finish()
     return Played(player.tapped, pressed, notes, unread)

@@ -27,6 +27,7 @@ import time
 sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "..", "tools", "harness"))
 import harness  # noqa: E402
 from harness import CLIENT_HEIGHT, START_REGION, WINDOW_DEADLINE, Display, Failure, check, wait_for  # noqa: E402
+from xtest_tapper import Tapper  # noqa: E402
 import sight_reading  # noqa: E402
 import sound_track  # noqa: E402
 
@@ -46,6 +47,7 @@ GRID_TICKS = BEAT_TICKS // 2
 SETTINGS = ["tickspeed=20", "listenplay=0", "earlychange=10"]
 
 START_X, START_Y = harness.START
+TAP_KEY = "x"  # any key is a tap
 
 # The totals labels ("Number of tests 0"...) in the client area: x, y, w, h.
 TOTALS_REGION = (730, 100, 230, 200)
@@ -227,23 +229,18 @@ class Run:
     # --- taps ----------------------------------------------------------------
 
     def start_tapper(self):
-        # One long-lived xdotool reading commands: a process per tap arrives
-        # tens of milliseconds late.
-        self.tapper = subprocess.Popen(["xdotool", "-"], env=self.env(), stdin=subprocess.PIPE, text=True)
-        self.tapper.stdin.write(f"windowfocus {self.window[0]}\n")
-        self.tapper.stdin.flush()
+        """One long-lived tapper on the main window, which gets the keyboard:
+        a process per tap arrives tens of milliseconds late."""
+        harness.xdotool(self.env(), "windowfocus", "--sync", self.window[0])
+        self.tapper = Tapper(int(self.window[0]), TAP_KEY, self.env())
 
-    def tap(self):
-        self.tapper.stdin.write("key x\n")
-        self.tapper.stdin.flush()
+    def tap(self, key=None):
+        """A tap of the run's key, or of `key`, now."""
+        self.tapper.send(time.monotonic_ns(), key)
 
     def stop_tapper(self):
         if self.tapper:
-            self.tapper.stdin.close()
-            try:
-                self.tapper.wait(10)
-            except subprocess.TimeoutExpired:
-                self.tapper.kill()
+            self.tapper.close()
             self.tapper = None
 
     def close(self):
@@ -597,8 +594,7 @@ def scenario_focus(run):
         count_in_start = run.click_start() + PRESTART
 
         time.sleep(max(0.0, count_in_start + 0.3 - time.monotonic()))
-        run.tapper.stdin.write("key Tab\n")
-        run.tapper.stdin.flush()
+        run.tap("Tab")
         check(time.monotonic() < count_in_start + (bar - harness.EARLY_WINDOW_TICKS) * TICK - 0.3,
               "the machine was too slow to press Tab early in the count-in")
 

@@ -1,7 +1,9 @@
-"""Key events made by the X server itself, as a keyboard's are (XTest), and
-the server's stamps of the presses a window receives, through X11's and
-XTest's own libraries (xdotool's packages bring them) by ctypes."""
+"""Key and button events made by the X server itself, as a keyboard's and a
+mouse's are (XTest), and the server's stamps of the presses a window
+receives, through X11's and XTest's own libraries (xdotool's packages bring
+them) by ctypes."""
 import ctypes
+import statistics
 import threading
 
 KEY_PRESS = 2
@@ -12,6 +14,7 @@ REVERT_TO_PARENT = 2
 EVENT_TIME_OFFSET = 56
 EVENT_SIZE = 24 * 8
 MS_NS = 1_000_000
+STAMP_LATE_MS = 1.0  # a stamp later than this after its send is counted
 
 
 def stamp_arrival_ns(stamp_ms):
@@ -19,6 +22,23 @@ def stamp_arrival_ns(stamp_ms):
     is taken to have arrived, as the program takes it: the middle of the
     millisecond."""
     return stamp_ms * MS_NS + MS_NS // 2
+
+
+def stamp_delays_ms(sent_ns, stamps_ms):
+    """Each press's time from its send (monotonic ns) to where its stamp puts
+    it, in ms, for presses and stamps in the same order."""
+    return [(stamp_arrival_ns(ms) - ns) / 1e6 for ns, ms in zip(sent_ns, stamps_ms)]
+
+
+def stamp_summary(delays_ms):
+    """How many presses were stamped late after their send, and the median
+    and the latest, in one line."""
+    if not delays_ms:
+        return "no press stamped"
+    late = sum(1 for d in delays_ms if d > STAMP_LATE_MS)
+    return (f"{len(delays_ms)} presses, stamped more than {STAMP_LATE_MS:.0f} ms after their send {late} "
+            f"({100 * late / len(delays_ms):.1f} %); median {statistics.median(delays_ms):.2f} / "
+            f"max {max(delays_ms):.2f} ms")
 
 
 def _libraries():
@@ -37,15 +57,17 @@ def _libraries():
     x11.XFlush.argtypes = [ctypes.c_void_p]
     x11.XCloseDisplay.argtypes = [ctypes.c_void_p]
     xtst.XTestFakeKeyEvent.argtypes = [ctypes.c_void_p, ctypes.c_uint, ctypes.c_int, ctypes.c_ulong]
+    xtst.XTestFakeButtonEvent.argtypes = [ctypes.c_void_p, ctypes.c_uint, ctypes.c_int, ctypes.c_ulong]
     # The stamp listener reads on a connection of its own in a thread.
     x11.XInitThreads()
     return x11, xtst
 
 
 class XTest:
-    """A connection that sends key events; `listen(window, on_stamp)` calls
-    on_stamp(ms) from a thread of its own for each press `window` receives,
-    with the X server's millisecond stamp (what a program times it at)."""
+    """A connection that sends key and button events; `listen(window,
+    on_stamp)` calls on_stamp(ms) from a thread of its own for each press
+    `window` receives, with the X server's millisecond stamp (what a program
+    times it at)."""
 
     def __init__(self):
         self.x11, self.xtst = _libraries()
@@ -63,6 +85,11 @@ class XTest:
 
     def key(self, code, down):
         self.xtst.XTestFakeKeyEvent(self.display, code, 1 if down else 0, 0)
+        self.x11.XFlush(self.display)
+
+    def button(self, number, down):
+        """A pointer button pressed or released where the pointer is."""
+        self.xtst.XTestFakeButtonEvent(self.display, number, 1 if down else 0, 0)
         self.x11.XFlush(self.display)
 
     def listen(self, window, on_stamp):
