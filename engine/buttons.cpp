@@ -10,6 +10,7 @@
 #include "settings/optionwin.h"
 #include "shell/module1.h"
 #include "shell/resource_accessors.h"
+#include "sound/sound.h"
 
 using namespace Module1;
 using platform::Str;

@@ -9,6 +9,7 @@
 #include "platform/ticks.h"
 #include "shell/module1.h"
 #include "shell/velvane.h"
+#include "sound/sound.h"
 #include <QKeyEvent>
 #include <algorithm>
 

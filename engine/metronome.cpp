@@ -6,6 +6,7 @@
 #include "platform/ticks.h"
 #include "shell/module1.h"
 #include "shell/resource_accessors.h"
+#include "sound/sound.h"
 
 using namespace Module1;
 using platform::Ticks;

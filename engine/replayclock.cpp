@@ -8,6 +8,7 @@
 #include "scoring/resultswin.h"
 #include "shell/module1.h"
 #include "shell/resource_accessors.h"
+#include "sound/sound.h"
 
 using namespace Module1;
 using platform::Ticks;

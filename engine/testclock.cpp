@@ -8,6 +8,7 @@
 #include "platform/services.h"
 #include "platform/ticks.h"
 #include "shell/module1.h"
+#include "sound/sound.h"
 
 using namespace Module1;
 using platform::Ticks;

@@ -4,7 +4,6 @@
 #include "platform/midi.h"
 #include "platform/numbers.h"
 #include "platform/services.h"
-#include "platform/sound.h"
 #include "shell/mainmenubar.h"
 #include "shell/module1.h"
 #include "shell/resource_accessors.h"
@@ -14,6 +13,7 @@
 #include <QCloseEvent>
 #include <QKeyEvent>
 #include "platform/controls.h"
+#include "sound/sound.h"
 #include <QPointer>
 
 using namespace Module1;
@@ -106,12 +106,12 @@ Window1::~Window1()
     // The controls go next; their focus changes must not reach a window that
     // is half gone.
     disconnect(qApp, nullptr, this, nullptr);
-    platform::setSoundNeeded(false);
+    sound::setNeeded(false);
 }
 
 void Window1::updateSoundNeed()
 {
-    platform::setSoundNeeded(prestarttimer->Enabled() || Timer1->Enabled() || replaytimer->Enabled());
+    sound::setNeeded(prestarttimer->Enabled() || Timer1->Enabled() || replaytimer->Enabled());
 }
 
 void Window1::createControls()

@@ -6,11 +6,6 @@ namespace platform {
 
 namespace {
 QString root;
-
-QString pathOf(const QString& fileName)
-{
-    return resourceRoot() + QLatin1Char('/') + fileName;
-}
 } // namespace
 
 QString resourceRoot()
@@ -20,22 +15,19 @@ QString resourceRoot()
 
 void setResourceRoot(const QString& folder) { root = folder; }
 
+QString resourcePath(const QString& fileName)
+{
+    return resourceRoot() + QLatin1Char('/') + fileName;
+}
+
 std::unique_ptr<Picture> findPicture(const QStringList& fileNames)
 {
     for (const QString& name : fileNames) {
         QImage image;
-        if (QFile::exists(pathOf(name)) && image.load(pathOf(name)))
+        if (QFile::exists(resourcePath(name)) && image.load(resourcePath(name)))
             return std::make_unique<Picture>(name, image.convertToFormat(QImage::Format_ARGB32_Premultiplied));
     }
     return nullptr;
-}
-
-std::unique_ptr<Sound> findSound(const QString& fileName)
-{
-    QFile file(pathOf(fileName));
-    if (!file.open(QIODevice::ReadOnly))
-        return nullptr;
-    return decodeWav(file.readAll(), fileName);
 }
 
 Picture* PictureSlot::get()
@@ -46,21 +38,5 @@ Picture* PictureSlot::get()
 }
 
 void PictureSlot::forget() { pic_.reset(); }
-
-Sound* SoundSlot::get()
-{
-    if (!loaded_) {
-        // Marked first: a lookup that fails or throws is not tried again.
-        loaded_ = true;
-        permaSound_ = findSound(QString::fromLatin1(file_));
-    }
-    return permaSound_.get();
-}
-
-void SoundSlot::forget()
-{
-    loaded_ = false;
-    permaSound_.reset();
-}
 
 } // namespace platform

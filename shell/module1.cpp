@@ -31,7 +31,7 @@ std::shared_ptr<platform::PortMidiMBS> pm;
 
 platform::BoundedArray<platform::Ref<platform::Picture>, 31> notes;
 platform::BoundedArray<int64_t, 31> notespace;
-platform::BoundedArray<platform::Ref<platform::Sound>, 7> sounds;
+platform::BoundedArray<platform::Ref<sound::Sound>, 7> sounds;
 
 void initialise()
 {
@@ -64,7 +64,7 @@ void initialise()
 
     notes.fill(platform::Ref<platform::Picture>());
     notespace.fill(0);
-    sounds.fill(platform::Ref<platform::Sound>());
+    sounds.fill(platform::Ref<sound::Sound>());
 }
 
 namespace {

@@ -4,11 +4,11 @@
 // fills at start-up. Each exists once and is read and written in place.
 #include "platform/midi.h"
 #include "platform/ref.h"
-#include "platform/sound.h"
 #include <cstdint>
 #include <memory>
 
 namespace platform { class Picture; }
+namespace sound { class Sound; }
 
 namespace Module1 {
 
@@ -46,7 +46,7 @@ extern std::shared_ptr<platform::PortMidiMBS> pm;
 // Tables filled at start-up
 extern platform::BoundedArray<platform::Ref<platform::Picture>, 31> notes;
 extern platform::BoundedArray<int64_t, 31> notespace;
-extern platform::BoundedArray<platform::Ref<platform::Sound>, 7> sounds;
+extern platform::BoundedArray<platform::Ref<sound::Sound>, 7> sounds;
 
 // Every global back to its initial value (start-up does this once; tests call
 // it before each case).

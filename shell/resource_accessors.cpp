@@ -1,5 +1,6 @@
 #include "shell/resource_accessors.h"
 #include "platform/resources.h"
+#include "sound/wav.h"
 
 namespace res {
 
@@ -15,7 +16,7 @@ VELVANE_PICTURES(VELVANE_DEFINE_PICTURE)
 #define VELVANE_DEFINE_SOUND(name)                      \
     SoundRef name()                                     \
     {                                                   \
-        static platform::SoundSlot slot(#name ".wav"); \
+        static sound::SoundSlot slot(#name ".wav");    \
         return slot.get();                              \
     }
 VELVANE_SOUNDS(VELVANE_DEFINE_SOUND)

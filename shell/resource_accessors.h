@@ -6,14 +6,15 @@
 // looked up once, on the first call, found or not.
 #include "platform/picture.h"
 #include "platform/ref.h"
-#include "platform/sound.h"
 #include "shell/resource_list.h"
 #include <vector>
+
+namespace sound { class Sound; }
 
 namespace res {
 
 using PictureRef = platform::Ref<platform::Picture>;
-using SoundRef = platform::Ref<platform::Sound>;
+using SoundRef = platform::Ref<sound::Sound>;
 
 #define VELVANE_DECLARE_PICTURE(name, kind) PictureRef name();
 VELVANE_PICTURES(VELVANE_DECLARE_PICTURE)

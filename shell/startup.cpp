@@ -3,11 +3,11 @@
 #include "platform/midi.h"
 #include "platform/quitsignals.h"
 #include "platform/services.h"
-#include "platform/sound.h"
 #include "shell/mainmenubar.h"
 #include "shell/module1.h"
 #include "shell/quitshortcut.h"
 #include "shell/velvane.h"
+#include "sound/sdl_mixer.h"
 #include <QApplication>
 #include <QPointer>
 #include <QWidget>
@@ -16,7 +16,7 @@
 namespace {
 
 std::unique_ptr<Velvane> application;
-std::unique_ptr<platform::SdlMixer> mixer;
+std::unique_ptr<sound::SdlMixer> mixer;
 std::unique_ptr<platform::QuitSignals> quitSignals;
 
 // Creates the application object with its version data and menu bar.
@@ -83,9 +83,9 @@ void _LateStartup(const std::function<void()>& makeDefaultView)
     platform::installFontSubstitutes();
     // The one long-lived sound stream; without a device the program runs
     // silent until a sound server answers (the mixer looks again at START).
-    mixer = std::make_unique<platform::SdlMixer>();
+    mixer = std::make_unique<sound::SdlMixer>();
     mixer->open();
-    platform::setSoundOutput(mixer.get());
+    sound::setOutput(mixer.get());
     application->Event_Open();
     makeDefaultView();
 }
@@ -109,7 +109,7 @@ int _Main(int& argc, char** argv, const std::function<void()>& makeDefaultView)
     // they belong to, and MIDI input ends while its library is still there.
     deleteTopLevelWindows();
     closeMidiInput();
-    platform::setSoundOutput(nullptr);
+    sound::setOutput(nullptr);
     mixer.reset();
     // The default dispositions again, just before the application goes.
     quitSignals.reset();

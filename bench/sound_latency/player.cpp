@@ -1,7 +1,7 @@
 // Plays clicks through SdlMixer at fixed intervals and prints, for each, the
 // monotonic time just before the play (ns, CLOCK_MONOTONIC).
 //   sound_latency_player [count] [interval_ms]
-#include "platform/sound.h"
+#include "sound/sdl_mixer.h"
 #include "platform/ticks.h"
 
 #include <QCoreApplication>
@@ -28,14 +28,14 @@ int argOr(int argc, char** argv, int index, int fallback)
 }
 
 // 5 ms of 2 kHz at 44100 Hz, full strength from the first period.
-platform::Sound makeClick()
+sound::Sound makeClick()
 {
     constexpr int rate = 44100;
     constexpr int length = rate * 5 / 1000;
     std::vector<int16_t> samples(length);
     for (int i = 0; i < length; ++i)
         samples[size_t(i)] = int16_t(std::lround(29000.0 * std::sin(2.0 * M_PI * 2000.0 * i / rate)));
-    return platform::Sound(QStringLiteral("click"), std::move(samples), rate);
+    return sound::Sound(QStringLiteral("click"), std::move(samples), rate);
 }
 
 } // namespace
@@ -43,14 +43,14 @@ platform::Sound makeClick()
 int main(int argc, char** argv)
 {
     // Run by the mixer to try a sound driver, it does only that.
-    platform::answerSoundProbe();
+    sound::answerSoundProbe();
     // The mixer's rest timer belongs to a Qt event loop, as in the program.
     QCoreApplication app(argc, argv);
     const int count = argOr(argc, argv, 1, 100);
     const int intervalMs = argOr(argc, argv, 2, 250);
 
-    const platform::Sound click = makeClick();
-    platform::SdlMixer mixer;
+    const sound::Sound click = makeClick();
+    sound::SdlMixer mixer;
     if (!mixer.open())
         return 1;
     // As START does: the stream runs from well before the first click.

@@ -6,6 +6,7 @@
 #include "scoring/resultswin.h"
 #include "shell/module1.h"
 #include "support/app/app_fixture.h"
+#include "support/doubles/recording_sound.h"
 
 using namespace Module1;
 

@@ -3,6 +3,7 @@
 // was detected.
 #include "shell/module1.h"
 #include "support/app/app_fixture.h"
+#include "support/doubles/recording_sound.h"
 
 using namespace Module1;
 

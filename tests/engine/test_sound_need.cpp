@@ -5,18 +5,19 @@
 #include "shell/module1.h"
 #include "shell/resource_accessors.h"
 #include "support/app/app_fixture.h"
+#include "support/doubles/recording_sound.h"
 #include <QApplication>
 
 using namespace Module1;
-using Need = platform::RecordingSoundOutput::Need;
+using Need = sound::RecordingSoundOutput::Need;
 
-namespace platform {
+namespace sound {
 // Found by argument-dependent lookup when a comparison fails.
 std::ostream& operator<<(std::ostream& os, const RecordingSoundOutput::Need& n)
 {
     return os << "(" << (n.needed ? "needed" : "rest") << " at " << n.tick << ")";
 }
-} // namespace platform
+} // namespace sound
 
 namespace {
 

@@ -6,6 +6,7 @@
 #include "shell/module1.h"
 #include "shell/resource_accessors.h"
 #include "support/app/app_fixture.h"
+#include "support/doubles/recording_sound.h"
 #include <QCoreApplication>
 #include <QKeyEvent>
 

@@ -3,7 +3,7 @@
 // with a server that starts late or is killed and restarted during a test,
 // the latency after a server that stalls, and a rest while a server hangs.
 // Skipped where the servers are not installed (tools/setup.sh installs them).
-#include "platform/sound.h"
+#include "sound/sdl_mixer.h"
 #include "platform/ticks.h"
 #include "support/scoped_env.h"
 #include "support/sound_server.h"
@@ -107,10 +107,10 @@ TEST_F(SoundServers, SdlsPipeWireDriverIsChosenWhenAPipeWireServerWithAnOutputAn
     if (IsSkipped())
         return;
     Watchdog watchdog(std::chrono::seconds(60));
-    platform::SdlMixer mixer;
+    sound::SdlMixer mixer;
     ASSERT_TRUE(mixer.open());
     EXPECT_EQ(mixer.driver(), "pipewire");
-    EXPECT_EQ(mixer.bufferFrames(), platform::SdlMixer::bufferFramesFor("pipewire"));
+    EXPECT_EQ(mixer.bufferFrames(), sound::SdlMixer::bufferFramesFor("pipewire"));
     mixer.close();
 }
 
@@ -122,7 +122,7 @@ TEST_F(SoundServers, ADriverThatNeverAnswersIsGivenUpAndTheNextOneTried)
     if (IsSkipped())
         return;
     Watchdog watchdog(std::chrono::seconds(90));
-    platform::SdlMixer mixer;
+    sound::SdlMixer mixer;
     testing::internal::CaptureStderr();
     const bool opened = mixer.open();
     const std::string said = testing::internal::GetCapturedStderr();
@@ -190,14 +190,14 @@ constexpr int kPlayIntervalMs = 100;
 constexpr qint64 kOutputWaitMs = 30000;
 
 // A click of 10 ms, loud enough to stand out of the recording's silence.
-platform::Sound clickSound()
+sound::Sound clickSound()
 {
-    return platform::Sound(QStringLiteral("click"), std::vector<int16_t>(441, 8000), 44100);
+    return sound::Sound(QStringLiteral("click"), std::vector<int16_t>(441, 8000), 44100);
 }
 
 // Plays `sound` every kPlayIntervalMs from the GUI thread as a test does, for
 // `ms`; returns the monotonic time of each play.
-std::vector<int64_t> playFor(platform::SdlMixer& mixer, const platform::Sound& sound, int ms)
+std::vector<int64_t> playFor(sound::SdlMixer& mixer, const sound::Sound& sound, int ms)
 {
     std::vector<int64_t> plays;
     for (int played = 0; played < ms; played += kPlayIntervalMs) {
@@ -211,7 +211,7 @@ std::vector<int64_t> playFor(platform::SdlMixer& mixer, const platform::Sound& s
 // Plays `click` until the output is open again (30 s at most) and then for
 // 1.5 s, the server's sink recorded into `raw`: what was heard once the
 // output came back after `since`.
-Heard heardOnceBack(const SoundServer& server, platform::SdlMixer& mixer, const platform::Sound& click,
+Heard heardOnceBack(const SoundServer& server, sound::SdlMixer& mixer, const sound::Sound& click,
                     const QString& raw, const char* since)
 {
     auto parec = server.record(raw);
@@ -233,14 +233,14 @@ TEST_F(SoundServers, SoundComesBackWithAServerThatStartsLateOrIsRestartedDuringA
     if (IsSkipped())
         return;
     Watchdog watchdog(std::chrono::seconds(240));
-    const platform::Sound click = clickSound();
+    const sound::Sound click = clickSound();
     // Played while there is no output: must never be heard, later or at all.
-    const platform::Sound stale(QStringLiteral("stale"), std::vector<int16_t>(4410, 30000), 44100);
+    const sound::Sound stale(QStringLiteral("stale"), std::vector<int16_t>(4410, 30000), 44100);
     QTemporaryDir work;
     ASSERT_TRUE(work.isValid());
 
     // No server when the program starts.
-    platform::SdlMixer mixer;
+    sound::SdlMixer mixer;
     testing::internal::CaptureStderr();
     EXPECT_FALSE(mixer.open());
     ASSERT_TRUE(server.start(SoundServer::Kind::PulseAudio));
@@ -282,7 +282,7 @@ constexpr Gaps kGapsAfterMs{110, 180, 160, 100, 100, 170, 110, 120, 120, 150, 16
 
 // Plays `sound` once and then after each of `gaps`, running the GUI thread's
 // events between; returns the monotonic time of each play.
-std::vector<int64_t> playUneven(platform::SdlMixer& mixer, const platform::Sound& sound, const Gaps& gaps)
+std::vector<int64_t> playUneven(sound::SdlMixer& mixer, const sound::Sound& sound, const Gaps& gaps)
 {
     std::vector<int64_t> plays;
     for (size_t i = 0; i <= gaps.size(); ++i) {
@@ -348,10 +348,10 @@ TEST_F(SoundServers, SoundsAreHeardAsSoonAfterTheirPlayOnceAStalledServerGoesOn)
     constexpr int kSettleMs = 200;
     constexpr int kMissedAtMost = 3; // of a part's 15 clicks
     constexpr int kRuns = 4;
-    const platform::Sound click = clickSound();
+    const sound::Sound click = clickSound();
     QTemporaryDir work;
     ASSERT_TRUE(work.isValid());
-    platform::SdlMixer mixer;
+    sound::SdlMixer mixer;
     ASSERT_TRUE(mixer.open());
     mixer.setNeeded(true); // START
     ASSERT_EQ(mixer.driver(), "pulseaudio");
@@ -407,10 +407,10 @@ TEST_F(SoundServers, TheOutputRestsWithoutWaitingOnAHungServerAndSoundsAgainOnce
     // shorter than the hang.
     constexpr qint64 kLongestTurnMs = 10000;
     constexpr qint64 kHangMs = 30000;
-    const platform::Sound click = clickSound();
+    const sound::Sound click = clickSound();
     QTemporaryDir work;
     ASSERT_TRUE(work.isValid());
-    platform::SdlMixer mixer;
+    sound::SdlMixer mixer;
     testing::internal::CaptureStderr();
     ASSERT_TRUE(mixer.open());
     mixer.setNeeded(true); // START

@@ -2,6 +2,8 @@
 // the resource accessors' lookup rules, and the application object with its
 // generator.
 #include "platform/resources.h"
+#include "sound/sound.h"
+#include "sound/wav.h"
 #include "shell/mainmenubar.h"
 #include "shell/module1.h"
 #include "shell/resource_accessors.h"
@@ -51,7 +53,7 @@ TEST_F(SharedGlobalsTest, InitialiseGivesEveryGlobalItsInitialValue)
     s = std::make_shared<platform::PortMidiStreamMBS>();
     pm = std::make_shared<platform::PortMidiMBS>();
     static platform::Picture picture(QStringLiteral("x.png"), QImage(1, 1, QImage::Format_ARGB32));
-    static platform::Sound sound(QStringLiteral("x.wav"), {0}, 44100);
+    static sound::Sound sound(QStringLiteral("x.wav"), {0}, 44100);
     notes.fill(&picture);
     notespace.fill(7);
     sounds.fill(&sound);
@@ -261,20 +263,20 @@ TEST_F(ResourceLookupTest, PictureFoundAtFirstCallKeepsItsIdentity)
 
 TEST_F(ResourceLookupTest, MissingSoundStaysMissingEvenWhenAddedLater)
 {
-    platform::SoundSlot slot("hi.wav");
+    sound::SoundSlot slot("hi.wav");
     EXPECT_EQ(slot.get(), nullptr);
     addSound(QStringLiteral("hi.wav"));
     EXPECT_EQ(slot.get(), nullptr) << "a sound is looked up once, on the first call";
     // The file itself is a good sound: a slot that looks for the first time finds it.
-    platform::SoundSlot fresh("hi.wav");
+    sound::SoundSlot fresh("hi.wav");
     EXPECT_NE(fresh.get(), nullptr);
 }
 
 TEST_F(ResourceLookupTest, SoundFoundAtFirstCallIsTheSameObjectForTheRun)
 {
     addSound(QStringLiteral("low.wav"));
-    platform::SoundSlot slot("low.wav");
-    platform::Sound* first = slot.get();
+    sound::SoundSlot slot("low.wav");
+    sound::Sound* first = slot.get();
     ASSERT_NE(first, nullptr);
     ASSERT_TRUE(QFile::remove(folder.filePath(QStringLiteral("low.wav"))));
     EXPECT_EQ(slot.get(), first);

@@ -1,4 +1,5 @@
 #include "support/app/app_fixture.h"
+#include "support/doubles/recording_sound.h"
 #include "scoring/resultswin.h"
 #include "platform/textfile.h"
 #include "shell/module1.h"
@@ -27,11 +28,18 @@ std::ostream& operator<<(std::ostream& os, const Event& e)
     return ::testing::AssertionFailure() << "not given back: " << wrong.join(", ").toStdString();
 }
 
+AppTest::AppTest()
+    : recordingSound_(std::make_unique<sound::RecordingSoundOutput>()), sound(*recordingSound_)
+{
+}
+
+AppTest::~AppTest() = default;
+
 void AppTest::SetUp()
 {
     Module1::initialise();
     platform::setTickSource(&clock);
-    platform::setSoundOutput(&sound);
+    ::sound::setOutput(&sound);
     platform::setMidiBackend(&midi);
     platform::setMessageBoxSink(&box);
     platform::setQuitSink(&quit);
@@ -48,7 +56,7 @@ void AppTest::TearDown()
             delete r;
     resetCase();
     platform::setTickSource(nullptr);
-    platform::setSoundOutput(nullptr);
+    ::sound::setOutput(nullptr);
     platform::setMidiBackend(nullptr);
     platform::setMessageBoxSink(nullptr);
     platform::setQuitSink(nullptr);

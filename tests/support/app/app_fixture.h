@@ -7,17 +7,17 @@
 #include "platform/midi.h"
 #include "platform/random.h"
 #include "platform/services.h"
-#include "platform/sound.h"
 #include "platform/ticks.h"
 #include "support/doubles/fake_ticks.h"
 #include "support/doubles/recording_services.h"
-#include "support/doubles/recording_sound.h"
 #include "support/doubles/scripted_midi.h"
 #include "support/doubles/scripted_random.h"
 #include <QTemporaryDir>
 #include <gtest/gtest.h>
 #include <memory>
 #include <ostream>
+
+namespace sound { class RecordingSoundOutput; }
 
 // Something the program did (a sound, a caption, a request) at a tick, the
 // tick counted from a start the test names.
@@ -35,6 +35,8 @@ std::ostream& operator<<(std::ostream& os, const Event& e);
 
 class AppTest : public ::testing::Test {
 protected:
+    AppTest();
+    ~AppTest() override;
     void SetUp() override;
     void TearDown() override;
 
@@ -57,7 +59,12 @@ protected:
     QStringList takePlayed();
 
     platform::FakeTicks clock{1000};
-    platform::RecordingSoundOutput sound;
+private:
+    std::unique_ptr<sound::RecordingSoundOutput> recordingSound_;
+protected:
+    // What was played (support/doubles/recording_sound.h); held apart so a
+    // change of the sound interface rebuilds only the tests that look at it.
+    sound::RecordingSoundOutput& sound;
     platform::ScriptedMidiBackend midi;
     platform::RecordingMessageBox box;
     platform::RecordingQuit quit;

@@ -2,17 +2,17 @@
 
 #include "platform/ticks.h"
 
-namespace platform {
+namespace sound {
 
 void RecordingSoundOutput::play(const Sound& sound, std::optional<int64_t> askedAtNs)
 {
-    played.push_back({sound.name(), Ticks(), needed, askedAtNs});
+    played.push_back({sound.name(), platform::Ticks(), needed, askedAtNs});
 }
 
 void RecordingSoundOutput::setNeeded(bool on)
 {
     if (on != needed)
-        needChanges.push_back({on, Ticks()});
+        needChanges.push_back({on, platform::Ticks()});
     needed = on;
 }
 
@@ -25,4 +25,4 @@ QStringList RecordingSoundOutput::names() const
     return list;
 }
 
-} // namespace platform
+} // namespace sound

@@ -1,18 +1,18 @@
 #pragma once
 // A sound output that plays nothing and lists what was played, installed with
-// platform::setSoundOutput.
-#include "platform/sound.h"
+// sound::setOutput.
+#include "sound/sound.h"
 #include <QString>
 #include <QStringList>
 #include <cstdint>
 #include <optional>
 #include <vector>
 
-namespace platform {
+namespace sound {
 
 // Each play is listed with the Ticks() reading at the play, and every change
 // of whether the output is needed with the tick of the change.
-class RecordingSoundOutput : public SoundOutput {
+class RecordingSoundOutput : public Output {
 public:
     struct Play {
         QString name;
@@ -33,4 +33,4 @@ public:
     QStringList names() const;
 };
 
-} // namespace platform
+} // namespace sound

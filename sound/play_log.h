@@ -9,7 +9,7 @@
 #include <QString>
 #include <cstdint>
 
-namespace platform {
+namespace sound {
 
 class PlayLog {
 public:
@@ -24,4 +24,4 @@ private:
     int fd_ = -1;
 };
 
-} // namespace platform
+} // namespace sound

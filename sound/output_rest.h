@@ -3,7 +3,7 @@
 // in the sound server even while it plays silence, so it is paused while the
 // program needs no sound (no test, pre-start wait or replay) and no voice
 // sounds. The decision is kept apart from SDL so tests can step it.
-namespace platform {
+namespace sound {
 
 class OutputRest {
 public:
@@ -63,4 +63,4 @@ private:
     int silentChecks_ = 0;
 };
 
-} // namespace platform
+} // namespace sound

@@ -1,11 +1,11 @@
-#include "platform/play_log.h"
+#include "sound/play_log.h"
 
 #include <cstdio>
 #include <cstdlib>
 #include <fcntl.h>
 #include <unistd.h>
 
-namespace platform {
+namespace sound {
 
 namespace {
 // One line: a stamp of up to 20 digits, a space, a short name, a newline;
@@ -36,4 +36,4 @@ void PlayLog::played(const QString& name, int64_t stampNs) const
         (void)!::write(fd_, line, size_t(length));
 }
 
-} // namespace platform
+} // namespace sound

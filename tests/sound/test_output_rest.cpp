@@ -1,6 +1,6 @@
 // When the sound output rests: stepped through its checks against a stream
 // double that records every pause and resume, and whose open can fail.
-#include "platform/output_rest.h"
+#include "sound/output_rest.h"
 
 #include <gtest/gtest.h>
 
@@ -9,7 +9,7 @@
 
 namespace {
 
-class FakeStream : public platform::OutputRest::Stream {
+class FakeStream : public sound::OutputRest::Stream {
 public:
     bool setPaused(bool paused) override
     {
@@ -48,7 +48,7 @@ TEST_P(OutputRestTest, PausesOnlyWhenNotNeededAndSilentAtTwoChecks)
     const Case& c = GetParam();
     FakeStream stream;
     int dropped = 0;
-    platform::OutputRest rest(stream);
+    sound::OutputRest rest(stream);
     EXPECT_TRUE(rest.paused()) << "a fresh stream is paused";
     for (const char* s = c.steps; *s; ++s) {
         switch (*s) {

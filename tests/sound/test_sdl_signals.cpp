@@ -1,7 +1,7 @@
 // Opening the sound output leaves SIGTERM and SIGINT alone: SDL would
 // otherwise catch both and turn them into an event the program never reads,
 // so kill and Ctrl+C would no longer end it.
-#include "platform/sound.h"
+#include "sound/sdl_mixer.h"
 #include <gtest/gtest.h>
 #include <csignal>
 
@@ -12,7 +12,7 @@ TEST(SoundOutputSignals, OpeningTheMixerInstallsNoSignalHandler)
     ::sigaction(SIGTERM, &dfl, &termBefore);
     ::sigaction(SIGINT, &dfl, &intBefore);
 
-    platform::SdlMixer mixer;
+    sound::SdlMixer mixer;
     const bool opened = mixer.open(); // the dummy driver opens; without one SDL still started
     struct sigaction term {}, intr {};
     ::sigaction(SIGTERM, nullptr, &term);

@@ -1,11 +1,11 @@
-#include "platform/mixer_core.h"
+#include "sound/mixer_core.h"
 
-#include "platform/sound.h"
+#include "sound/sound.h"
 
 #include <algorithm>
 #include <limits>
 
-namespace platform {
+namespace sound {
 
 static_assert((MixerCore::kQueueSize & (MixerCore::kQueueSize - 1)) == 0, "queue size must be a power of two");
 
@@ -140,4 +140,4 @@ int MixerCore::activeVoices() const
     return int(std::count_if(voices_.begin(), voices_.end(), [](const Voice& v) { return v.active; }));
 }
 
-} // namespace platform
+} // namespace sound

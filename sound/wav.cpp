@@ -1,22 +1,13 @@
-#include "platform/sound.h"
+#include "sound/wav.h"
 
-#include <atomic>
+#include "platform/resources.h"
+#include "sound/sound.h"
+
+#include <QFile>
 #include <cstring>
 #include <optional>
-#include <utility>
 
-namespace platform {
-
-Sound::Sound(QString name, std::vector<int16_t> monoSamples, int sampleRate)
-    : name_(std::move(name)), samples_(std::move(monoSamples)), rate_(sampleRate)
-{
-}
-
-void Sound::Play(std::optional<int64_t> askedAtNs) const
-{
-    if (SoundOutput* output = soundOutput())
-        output->play(*this, askedAtNs);
-}
+namespace sound {
 
 // ---------------------------------------------------------------------------
 // WAV decoding. Every read goes through Reader, which checks the bounds, so a
@@ -128,26 +119,28 @@ std::unique_ptr<Sound> decodeWav(const QByteArray& bytes, const QString& name)
     return std::make_unique<Sound>(name, std::move(samples), format->rate);
 }
 
-// ---------------------------------------------------------------------------
-
-namespace {
-std::atomic<SoundOutput*> currentOutput{nullptr};
-}
-
-void setSoundOutput(SoundOutput* output)
+std::unique_ptr<Sound> findSound(const QString& fileName)
 {
-    currentOutput.store(output, std::memory_order_release);
+    QFile file(platform::resourcePath(fileName));
+    if (!file.open(QIODevice::ReadOnly))
+        return nullptr;
+    return decodeWav(file.readAll(), fileName);
 }
 
-SoundOutput* soundOutput()
+Sound* SoundSlot::get()
 {
-    return currentOutput.load(std::memory_order_acquire);
+    if (!loaded_) {
+        // Marked first: a lookup that fails or throws is not tried again.
+        loaded_ = true;
+        permaSound_ = findSound(QString::fromLatin1(file_));
+    }
+    return permaSound_.get();
 }
 
-void setSoundNeeded(bool needed)
+void SoundSlot::forget()
 {
-    if (SoundOutput* output = soundOutput())
-        output->setNeeded(needed);
+    loaded_ = false;
+    permaSound_.reset();
 }
 
-} // namespace platform
+} // namespace sound

@@ -2,7 +2,7 @@
 // benchmark reads to play along with the program: each line carries the
 // stamp the mixer times the sound from, only sounds that will be heard are
 // told, and a reader that falls behind never holds the program up.
-#include "platform/sound.h"
+#include "sound/sdl_mixer.h"
 #include "platform/ticks.h"
 #include "support/scoped_env.h"
 
@@ -22,7 +22,7 @@
 
 namespace {
 
-using platform::Sound;
+using sound::Sound;
 using testsupport::ScopedEnv;
 
 struct Line {
@@ -80,7 +80,7 @@ TEST(PlayLog, EachSoundHandedToTheMixerIsToldWithItsStamp)
     ScopedEnv log("VELVANE_PLAY_LOG", fifo.path.c_str());
     const Sound hi(QStringLiteral("hi.wav"), std::vector<int16_t>(220, 8000), 44100);
     const Sound hit(QStringLiteral("c.wav"), std::vector<int16_t>(220, 8000), 44100);
-    platform::SdlMixer mixer;
+    sound::SdlMixer mixer;
     mixer.play(hi); // before open: dropped, so never heard, and not told
     ASSERT_TRUE(mixer.open());
     mixer.setNeeded(true);
@@ -118,7 +118,7 @@ TEST(PlayLog, AReaderThatFallsBehindNeverHoldsThePlaysUp)
     ScopedEnv driver("SDL_AUDIODRIVER", "dummy");
     ScopedEnv log("VELVANE_PLAY_LOG", fifo.path.c_str());
     const Sound low(QStringLiteral("low.wav"), std::vector<int16_t>(10, 8000), 44100);
-    platform::SdlMixer mixer;
+    sound::SdlMixer mixer;
     ASSERT_TRUE(mixer.open());
     mixer.setNeeded(true);
 

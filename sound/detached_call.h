@@ -11,7 +11,7 @@
 #include <optional>
 #include <thread>
 
-namespace platform {
+namespace sound {
 
 template <typename T>
 class DetachedCall {
@@ -54,4 +54,4 @@ private:
     std::shared_ptr<State> state_;
 };
 
-} // namespace platform
+} // namespace sound

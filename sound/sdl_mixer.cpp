@@ -1,13 +1,14 @@
 // SdlMixer: one SDL2 output stream whose callback mixes the voices that
 // MixerCore hands it, open while sounds are needed or sounding.
-#include "platform/detached_call.h"
-#include "platform/mixer_core.h"
-#include "platform/output_rest.h"
-#include "platform/play_log.h"
+#include "sound/sdl_mixer.h"
+
 #include "platform/quitsignals.h"
-#include "platform/sdl_open.h"
-#include "platform/sound.h"
 #include "platform/ticks.h"
+#include "sound/detached_call.h"
+#include "sound/mixer_core.h"
+#include "sound/output_rest.h"
+#include "sound/play_log.h"
+#include "sound/sdl_open.h"
 
 #include <QTimer>
 #include <SDL.h>
@@ -19,7 +20,7 @@
 #include <memory>
 #include <optional>
 
-namespace platform {
+namespace sound {
 
 namespace {
 
@@ -46,7 +47,7 @@ constexpr auto kLongestChoice = sdlaudio::kAnswerTime * 10;
 
 bool quitting()
 {
-    return quitSignalPending();
+    return platform::quitSignalPending();
 }
 
 } // namespace
@@ -148,7 +149,7 @@ struct SdlMixer::Impl : OutputRest::Stream {
     // most every kRetryNs and is only looked at.
     bool choose(bool wait)
     {
-        const int64_t now = monotonicNanoseconds();
+        const int64_t now = platform::monotonicNanoseconds();
         if (!choice) {
             if (!wait && lastChoiceNs != 0 && now - lastChoiceNs < kRetryNs)
                 return false;
@@ -234,7 +235,7 @@ struct SdlMixer::Impl : OutputRest::Stream {
     {
         auto* self = static_cast<Impl*>(userdata);
         const int frameBytes = int(sizeof(int16_t)) * self->core.outputChannels();
-        self->core.mix(reinterpret_cast<int16_t*>(stream), len / frameBytes, monotonicNanoseconds());
+        self->core.mix(reinterpret_cast<int16_t*>(stream), len / frameBytes, platform::monotonicNanoseconds());
     }
 };
 
@@ -300,7 +301,7 @@ void SdlMixer::play(const Sound& sound, std::optional<int64_t> askedAtNs)
         return;
     // Stamped before a resting stream opens, which takes about 1 ms: the
     // sound is due one buffer after it was asked for.
-    const int64_t stamp = MixerCore::playStamp(monotonicNanoseconds(), clockNanoseconds(), askedAtNs);
+    const int64_t stamp = MixerCore::playStamp(platform::monotonicNanoseconds(), platform::clockNanoseconds(), askedAtNs);
     d.checkLost();
     // A resting stream opens before the push, as opening may reset the
     // mixer. A sound that cannot be played now is dropped: heard later it
@@ -332,7 +333,7 @@ bool SdlMixer::resting() const
 // Small enough that a tap on a click as heard falls in the click's own tick
 // (one buffer of the sound's way, the rest is the server's), within the CPU
 // the program may take during a test: the benchmarks' figures are in
-// bench/RESULTS.md.
+// bench/README.md.
 int SdlMixer::bufferFramesFor(std::string_view driver)
 {
     return driver == "pipewire" ? kPipeWireBufferFrames : kBufferFrames;
@@ -358,4 +359,4 @@ int64_t SdlMixer::voicesStarted() const
     return impl_->core.voicesStarted();
 }
 
-} // namespace platform
+} // namespace sound

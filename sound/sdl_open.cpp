@@ -1,5 +1,6 @@
-#include "platform/sdl_open.h"
-#include "platform/detached_call.h"
+#include "sound/sdl_open.h"
+#include "sound/detached_call.h"
+#include "sound/sdl_mixer.h"
 
 #include <cerrno>
 #include <csignal>
@@ -17,7 +18,7 @@
 #include <string_view>
 #include <vector>
 
-namespace platform::sdlaudio {
+namespace sound::sdlaudio {
 
 namespace {
 
@@ -336,9 +337,9 @@ Output reopen(const Wanted& wanted, const std::string& driver, Hung& hung, const
         driver, hung, giveUp);
 }
 
-} // namespace platform::sdlaudio
+} // namespace sound::sdlaudio
 
-namespace platform {
+namespace sound {
 
 void answerSoundProbe()
 {
@@ -350,7 +351,7 @@ void answerSoundProbe()
     say("r");
     QuietAlsa quiet;
     SDL_SetHint(SDL_HINT_NO_SIGNAL_HANDLERS, "1");
-    const Output out = startOn(asked + 1, asked[0] == '1', [](const std::string&) {
+    const sdlaudio::Output out = startOn(asked + 1, asked[0] == '1', [](const std::string&) {
         SDL_AudioSpec spec{};
         spec.freq = 44100;
         spec.format = AUDIO_S16SYS;
@@ -363,9 +364,9 @@ void answerSoundProbe()
     ::_exit(0); // no clean-up: the server sees the client go
 }
 
-} // namespace platform
+} // namespace sound
 
-namespace platform::sdlaudio {
+namespace sound::sdlaudio {
 
 namespace {
 
@@ -395,4 +396,4 @@ void quitAudio()
         boundedCall([] { SDL_QuitSubSystem(SDL_INIT_AUDIO); });
 }
 
-} // namespace platform::sdlaudio
+} // namespace sound::sdlaudio

@@ -14,7 +14,7 @@
 #include <cstdint>
 #include <optional>
 
-namespace platform {
+namespace sound {
 
 class Sound;
 
@@ -91,4 +91,4 @@ private:
     int bufferFrames_ = 0;
 };
 
-} // namespace platform
+} // namespace sound

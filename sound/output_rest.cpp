@@ -1,6 +1,6 @@
-#include "platform/output_rest.h"
+#include "sound/output_rest.h"
 
-namespace platform {
+namespace sound {
 
 bool OutputRest::run()
 {
@@ -37,4 +37,4 @@ void OutputRest::check()
     silentChecks_ = 0;
 }
 
-} // namespace platform
+} // namespace sound

@@ -15,7 +15,7 @@
 #include <set>
 #include <string>
 
-namespace platform::sdlaudio {
+namespace sound::sdlaudio {
 
 struct Output {
     SDL_AudioDeviceID device = 0; // opened paused; 0 when none could be
@@ -66,4 +66,4 @@ void closeOutput(SDL_AudioDeviceID device);
 // Quits SDL's audio when it is up, bounded in time as a close is.
 void quitAudio();
 
-} // namespace platform::sdlaudio
+} // namespace sound::sdlaudio

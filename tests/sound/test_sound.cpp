@@ -1,8 +1,9 @@
 // Sounds: WAV decoding, the play hand-over, the voice mixer and the SDL output.
-#include "platform/mixer_core.h"
-#include "platform/output_rest.h"
-#include "platform/sound.h"
 #include "platform/ticks.h"
+#include "sound/mixer_core.h"
+#include "sound/output_rest.h"
+#include "sound/sdl_mixer.h"
+#include "sound/wav.h"
 #include "support/doubles/fake_ticks.h"
 #include "support/doubles/recording_sound.h"
 #include "support/scoped_env.h"
@@ -31,8 +32,8 @@
 
 namespace {
 
-using platform::MixerCore;
-using platform::Sound;
+using sound::MixerCore;
+using sound::Sound;
 using testsupport::ScopedEnv;
 
 // ---------------------------------------------------------------------------
@@ -98,22 +99,22 @@ QByteArray monoFile()
 
 TEST(DecodeWav, MonoSamplesAndRateArriveUnchanged)
 {
-    auto sound = platform::decodeWav(monoFile(), QStringLiteral("hi"));
-    ASSERT_NE(sound, nullptr);
-    EXPECT_EQ(sound->name(), QStringLiteral("hi"));
-    EXPECT_EQ(sound->sampleRate(), 44100);
-    EXPECT_EQ(sound->samples(), (std::vector<int16_t>{0, 1, -1, 32767, -32768}));
+    auto decoded = sound::decodeWav(monoFile(), QStringLiteral("hi"));
+    ASSERT_NE(decoded, nullptr);
+    EXPECT_EQ(decoded->name(), QStringLiteral("hi"));
+    EXPECT_EQ(decoded->sampleRate(), 44100);
+    EXPECT_EQ(decoded->samples(), (std::vector<int16_t>{0, 1, -1, 32767, -32768}));
 }
 
 TEST(DecodeWav, StereoIsMixedToMono)
 {
     const QByteArray file = riff(chunk("fmt ", fmtBody(1, 2, 22050, 16))
                                  + chunk("data", pcm({1000, 3000, 32767, 32767, -32768, -32768, 32767, -32768, 7, 0})));
-    auto sound = platform::decodeWav(file, QStringLiteral("c"));
-    ASSERT_NE(sound, nullptr);
-    EXPECT_EQ(sound->sampleRate(), 22050);
+    auto decoded = sound::decodeWav(file, QStringLiteral("c"));
+    ASSERT_NE(decoded, nullptr);
+    EXPECT_EQ(decoded->sampleRate(), 22050);
     // The mean of both channels, computed wide so full-scale pairs do not wrap.
-    EXPECT_EQ(sound->samples(), (std::vector<int16_t>{2000, 32767, -32768, 0, 3}));
+    EXPECT_EQ(decoded->samples(), (std::vector<int16_t>{2000, 32767, -32768, 0, 3}));
 }
 
 TEST(DecodeWav, ChunksInAnyOrderAndOddLengthsArePadded)
@@ -121,10 +122,10 @@ TEST(DecodeWav, ChunksInAnyOrderAndOddLengthsArePadded)
     const QByteArray list = chunk("LIST", QByteArray("INFOabc", 7)); // odd: one pad byte
     const QByteArray file = riff(list + chunk("data", pcm({5, -5})) + chunk("junk", QByteArray(3, 'x'))
                                  + chunk("fmt ", fmtBody(1, 1, 48000, 16)));
-    auto sound = platform::decodeWav(file, QStringLiteral("d"));
-    ASSERT_NE(sound, nullptr);
-    EXPECT_EQ(sound->sampleRate(), 48000);
-    EXPECT_EQ(sound->samples(), (std::vector<int16_t>{5, -5}));
+    auto decoded = sound::decodeWav(file, QStringLiteral("d"));
+    ASSERT_NE(decoded, nullptr);
+    EXPECT_EQ(decoded->sampleRate(), 48000);
+    EXPECT_EQ(decoded->samples(), (std::vector<int16_t>{5, -5}));
 }
 
 TEST(DecodeWav, ExtensibleFormatWithPcmSubFormatIsAccepted)
@@ -135,9 +136,9 @@ TEST(DecodeWav, ExtensibleFormatWithPcmSubFormatIsAccepted)
     putU32(fmt, 0x4);    // channel mask
     putU16(fmt, 1);      // sub-format: PCM
     fmt.append(QByteArray::fromHex("000000001000800000aa00389b71"));
-    auto sound = platform::decodeWav(riff(chunk("fmt ", fmt) + chunk("data", pcm({9}))), QStringLiteral("e"));
-    ASSERT_NE(sound, nullptr);
-    EXPECT_EQ(sound->samples(), std::vector<int16_t>{9});
+    auto decoded = sound::decodeWav(riff(chunk("fmt ", fmt) + chunk("data", pcm({9}))), QStringLiteral("e"));
+    ASSERT_NE(decoded, nullptr);
+    EXPECT_EQ(decoded->samples(), std::vector<int16_t>{9});
 }
 
 TEST(DecodeWav, RefusesEverythingElse)
@@ -173,7 +174,7 @@ TEST(DecodeWav, RefusesEverythingElse)
          riff(data + chunk("fmt ", fmtBody(1, 1, 44100, 16), 0xFFFFFFF0u))},
     };
     for (const Case& c : cases)
-        EXPECT_EQ(platform::decodeWav(c.file, QStringLiteral("x")), nullptr) << c.what;
+        EXPECT_EQ(sound::decodeWav(c.file, QStringLiteral("x")), nullptr) << c.what;
 }
 
 TEST(DecodeWav, EveryTruncationIsRefusedWithoutReadingPastTheEnd)
@@ -183,7 +184,7 @@ TEST(DecodeWav, EveryTruncationIsRefusedWithoutReadingPastTheEnd)
         // A separate allocation of exactly n bytes, so a sanitizer build
         // catches a read beyond it.
         const QByteArray cut(full.constData(), n);
-        EXPECT_EQ(platform::decodeWav(cut, QStringLiteral("x")), nullptr) << "first " << n << " bytes";
+        EXPECT_EQ(sound::decodeWav(cut, QStringLiteral("x")), nullptr) << "first " << n << " bytes";
     }
 }
 
@@ -195,18 +196,18 @@ TEST(SoundOutput, PlayGoesToTheInstalledOutputWithTheTick)
     const Sound low(QStringLiteral("low"), {3}, 44100);
     platform::FakeTicks clock(200);
     platform::ScopedTickSource useClock(&clock);
-    platform::RecordingSoundOutput recorder;
+    sound::RecordingSoundOutput recorder;
 
-    platform::setSoundOutput(nullptr);
+    sound::setOutput(nullptr);
     hi.Play(); // silent, and no crash
 
-    platform::setSoundOutput(&recorder);
-    EXPECT_EQ(platform::soundOutput(), &recorder);
+    sound::setOutput(&recorder);
+    EXPECT_EQ(sound::output(), &recorder);
     hi.Play();
     clock.advance(15);
     low.Play();
     hi.Play();
-    platform::setSoundOutput(nullptr);
+    sound::setOutput(nullptr);
 
     EXPECT_EQ(recorder.names(), (QStringList{"hi", "low", "hi"}));
     ASSERT_EQ(recorder.played.size(), 3u);
@@ -570,7 +571,7 @@ TEST(SdlMixer, DummyDevicePicksUpEveryPlay)
 {
     ScopedEnv driver("SDL_AUDIODRIVER", "dummy");
     const Sound click(QStringLiteral("click"), std::vector<int16_t>(220, 8000), 44100);
-    platform::SdlMixer mixer;
+    sound::SdlMixer mixer;
     EXPECT_FALSE(mixer.isOpen());
     mixer.play(click); // before open: dropped, harmless
     ASSERT_TRUE(mixer.open());
@@ -580,10 +581,10 @@ TEST(SdlMixer, DummyDevicePicksUpEveryPlay)
     EXPECT_EQ(mixer.voicesStarted(), 0);
 
     // A burst from the GUI thread: every play returns and is picked up.
-    platform::setSoundOutput(&mixer);
+    sound::setOutput(&mixer);
     for (int i = 0; i < 1000; ++i)
         click.Play();
-    platform::setSoundOutput(nullptr);
+    sound::setOutput(nullptr);
     EXPECT_TRUE(waitFor([&] { return mixer.voicesStarted() == 1000; })) << mixer.voicesStarted();
 
     // ...and the mixer still works afterwards.
@@ -621,7 +622,7 @@ TEST(SdlMixer, NoDeviceFailsWithOneLineAndPlaysAreHarmless)
     for (const Case& c : cases) {
         ScopedEnv driver("SDL_AUDIODRIVER", c.driver);
         const char* name = c.driver ? c.driver : "(unset)";
-        platform::SdlMixer mixer;
+        sound::SdlMixer mixer;
         testing::internal::CaptureStderr();
         const bool opened = mixer.open();
         const std::string err = testing::internal::GetCapturedStderr();
@@ -679,7 +680,7 @@ TEST(SdlMixer, APipeWireServerWithoutAudioOutputsIsPassedOver)
             std::_Exit(1);
         }
     });
-    platform::SdlMixer mixer;
+    sound::SdlMixer mixer;
     testing::internal::CaptureStderr();
     const bool opened = mixer.open();
     const std::string err = testing::internal::GetCapturedStderr();
@@ -695,7 +696,7 @@ TEST(SdlMixer, APipeWireServerWithoutAudioOutputsIsPassedOver)
 
 // The stream rests (is closed) only from the mixer's timer, once nothing
 // sounds; this runs the event loop until then.
-bool restsSoon(const platform::SdlMixer& mixer)
+bool restsSoon(const sound::SdlMixer& mixer)
 {
     return waitFor([&] {
         QCoreApplication::processEvents();
@@ -714,7 +715,7 @@ TEST(SdlMixer, SoundsAskedForWhileTheOutputCannotOpenAreDroppedNotPlayedLater)
     ScopedEnv driver("SDL_AUDIODRIVER", "disk");
     ScopedEnv file("SDL_DISKAUDIOFILE", QDir(folder).filePath(QStringLiteral("sound.raw")).toLocal8Bit().constData());
     const Sound click(QStringLiteral("click"), std::vector<int16_t>(441, 8000), 44100);
-    platform::SdlMixer mixer;
+    sound::SdlMixer mixer;
     ASSERT_TRUE(mixer.open());
     mixer.play(click);
     ASSERT_TRUE(waitFor([&] { return mixer.voicesStarted() == 1; }));
@@ -784,7 +785,7 @@ TEST(SdlMixer, ASoundStartsOneDeviceBufferAfterItsPlayInsideABuffer)
         ASSERT_TRUE(disk.dir.isValid());
         const Sound click(QStringLiteral("click"), std::vector<int16_t>(441, 8000), 44100);
         {
-            platform::SdlMixer mixer;
+            sound::SdlMixer mixer;
             ASSERT_TRUE(mixer.open());
             ASSERT_EQ(mixer.bufferFrames(), frames);
             ASSERT_EQ(mixer.sampleRate(), 44100);
@@ -866,7 +867,7 @@ TEST(SdlMixer, ASoundAskedForEarlierStartsThatMuchEarlier)
             platform::ScopedTickSource useClock(&clock);
             const Sound now(QStringLiteral("now"), std::vector<int16_t>(50, kNow), kRate);
             const Sound earlier(QStringLiteral("earlier"), std::vector<int16_t>(50, kEarlier), kRate);
-            platform::SdlMixer mixer;
+            sound::SdlMixer mixer;
             ASSERT_TRUE(mixer.open());
             ASSERT_EQ(mixer.sampleRate(), kRate);
             mixer.setNeeded(true);
@@ -938,14 +939,14 @@ TEST(SdlMixer, DummyDeviceRestsWhenNotNeededAndWakesForNeedOrPlay)
     // rest: a late pass can only shorten what this sees, never fail it.
     auto passRestDelay = [] {
         bool passed = false;
-        QTimer::singleShot(4 * platform::OutputRest::kCheckMs, Qt::PreciseTimer, [&] { passed = true; });
+        QTimer::singleShot(4 * sound::OutputRest::kCheckMs, Qt::PreciseTimer, [&] { passed = true; });
         while (!passed)
             QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents);
     };
-    platform::SdlMixer mixer;
+    sound::SdlMixer mixer;
     EXPECT_TRUE(mixer.resting());
     ASSERT_TRUE(mixer.open());
-    EXPECT_EQ(mixer.bufferFrames(), platform::SdlMixer::kBufferFrames);
+    EXPECT_EQ(mixer.bufferFrames(), sound::SdlMixer::kBufferFrames);
     EXPECT_TRUE(restsSoon(mixer)) << "nothing needs the stream after start-up";
 
     mixer.setNeeded(true);
