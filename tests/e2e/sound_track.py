@@ -16,6 +16,7 @@ sound it plays.
     sound_track.py record FIFO RAW STAMPS   (run by SoundRecorder)
 """
 import array
+import collections
 import os
 import signal
 import subprocess
@@ -41,6 +42,17 @@ BUFFER_FRAMES = 256
 # stdio's buffer for the FIFO, in frames: the driver's data arrive in reads
 # of this size.
 FULL_READ = 4096 // BYTES_PER_FRAME
+# A read of the running stream this much later than the driver's pace brings
+# it is a stall of the recorder, the program or the machine.
+STALL_S = 0.02
+
+# A fault of what the program sounded, with the stretch of time it concerns
+# (monotonic seconds).
+Fault = collections.namedtuple("Fault", "text start end")
+# The voices heard, as (monotonic time, name), and the stretches in which the
+# recording was stalled, as (from, to): there the times it gives, and the
+# program's sounds themselves, may be late by the stall.
+Track = collections.namedtuple("Track", "voices stalls")
 
 
 def record(fifo, raw_path, stamps_path):
@@ -223,52 +235,83 @@ def sample_time(stamps, sample, period):
     raise ValueError(f"sample {sample} is past the recording")
 
 
+def stalls(stamps, period):
+    """The stretches, as (from, to), in which the running stream's reads came
+    more than STALL_S later than the driver's pace brings them, or piled up
+    beyond one full read while the recorder was held up."""
+    found = []
+    for (t0, _, n0), (t1, _, n1) in zip(stamps, stamps[1:]):
+        if n0 != FULL_READ:
+            continue  # after a close's flush: the stream rested
+        if n1 > FULL_READ or t1 - t0 > n1 / BUFFER_FRAMES * period + STALL_S:
+            found.append((t0, t1))
+    return found
+
+
 def heard(recorder, res_dir):
-    """Ends the recording; returns its voices as (monotonic time, name)."""
+    """Ends the recording; returns its Track."""
     samples, stamps = recorder.stop()
     if not samples:
         raise ValueError("the program wrote no sound at all")
     period = buffer_period(stamps)
-    return [(sample_time(stamps, s, period), name) for s, name in find_voices(samples, load_sounds(res_dir))]
+    voices = [(sample_time(stamps, s, period), name) for s, name in find_voices(samples, load_sounds(res_dir))]
+    return Track(voices, stalls(stamps, period))
+
+
+def stalled(fault, track, margin):
+    """Whether a stall of the recording lies within `margin` seconds of the
+    fault's stretch."""
+    return any(begin < fault.end + margin and end > fault.start - margin for begin, end in track.stalls)
 
 
 def metronome(voices, tickspeed, clicks):
     """Checks the clicks: `clicks` names (hi or low) in order, each within its
     beat, a beat of `tickspeed` ticks after the click before it give or take
-    half a beat. The program counts each beat from the pass that sounded the
-    one before, so a late pass on a loaded machine delays the later clicks;
-    how precisely they keep the beat is the metronome benchmark's to measure.
-    Returns a list of faults and the first click's time (None without any)."""
+    half a beat; how precisely they keep the beat is the metronome
+    benchmark's to measure. Returns a list of Faults and the first click's
+    time (None without any)."""
     heard_clicks = [t for t, name in voices if name in CLICKS]
     faults = []
     names = [name for t, name in voices if name in CLICKS]
     if names != list(clicks):
-        faults.append(f"clicks heard {' '.join(names) or 'none'}, expected {' '.join(clicks)}")
+        # From the last click heard as expected to the first that was not,
+        # or to the end of the recording.
+        k = next((k for k, (a, b) in enumerate(zip(names, clicks)) if a != b), min(len(names), len(clicks)))
+        end = voices[-1][0] if voices else 0
+        around = heard_clicks[max(k - 1, 0):k + 1] + ([end] if k >= len(heard_clicks) else [])
+        faults.append(Fault(f"clicks heard {' '.join(names) or 'none'}, expected {' '.join(clicks)}",
+                            around[0], around[-1]))
     beat = tickspeed / TICKS_PER_SECOND
     for k, (a, b) in enumerate(zip(heard_clicks, heard_clicks[1:]), start=1):
         if not beat / 2 < b - a < 3 * beat / 2:
-            faults.append(f"click {k} {(b - a) * 1000:.0f} ms after the one before, outside its beat "
-                          f"of {beat * 1000:.0f} ms")
+            faults.append(Fault(f"click {k} {(b - a) * 1000:.0f} ms after the one before, outside its beat "
+                                f"of {beat * 1000:.0f} ms", a, b))
     return faults, heard_clicks[0] if heard_clicks else None
 
 
 def hit_sounds(voices, taps, last_within):
     """One pitch sound for each tap, after it and before the next one (the
-    last one within `last_within` seconds): returns a list of faults.
+    last one within `last_within` seconds): returns a list of Faults.
 
     The taps are stamped before they leave, and a sound's time from the
-    recording is never earlier than the program played it (a late driver or
-    recorder only makes it later), so a sound before its tap is a fault of
-    the program, whatever the machine's load."""
-    tones = [t for t, name in voices if name in PITCHES]
+    recording is never earlier than the program played it while the
+    recording ran at its pace, so a sound before its tap is a fault of the
+    program, whatever the machine's load, unless a stall came between."""
+    tones = sorted(t for t, name in voices if name in PITCHES)
     faults = []
-    if len(tones) != len(taps):
-        faults.append(f"{len(tones)} hit sounds heard for {len(taps)} taps")
     ends = taps[1:] + [taps[-1] + last_within] if taps else []
-    for k, (tap, end, tone) in enumerate(zip(taps, ends, tones)):
-        if not tap <= tone < end:
-            faults.append(f"tap {k}: its hit sound {(tone - tap) * 1000:.0f} ms after it, the next tap "
-                          f"{(end - tap) * 1000:.0f} ms after it")
+    left = 0  # the first tone not yet matched to a tap
+    for k, (tap, end) in enumerate(zip(taps, ends)):
+        for tone in [tone for tone in tones[left:] if tone < tap]:
+            faults.append(Fault(f"a hit sound {(tap - tone) * 1000:.0f} ms before tap {k}, after none", tone, tap))
+            left += 1
+        if left < len(tones) and tones[left] < end:
+            left += 1
+        else:
+            faults.append(Fault(f"tap {k}: no hit sound in the {(end - tap) * 1000:.0f} ms after it", tap, end))
+    for tone in tones[left:]:
+        faults.append(Fault(f"a hit sound {(tone - taps[-1]) * 1000:.0f} ms after the last tap" if taps
+                            else "a hit sound with no tap", tone, tone))
     return faults
 
 

@@ -52,9 +52,22 @@ TAP_KEY = "x"  # any key is a tap
 # The totals labels ("Number of tests 0"...) in the client area: x, y, w, h.
 TOTALS_REGION = (730, 100, 230, 200)
 
+# A stall of the recording within this of a fault's stretch may explain it:
+# two of the recorder's reads.
+STALL_MARGIN_S = 0.1
+# A run that lost its display, or whose faults a stall of the machine
+# explains, is made again, up to this many runs in all; a fault of the
+# program shows in every run.
+MOST_RUNS = 3
+
 TEST_DEADLINE = 90    # seconds for a test to end
 SAVE_DEADLINE = 15    # seconds for the data file to show a test that ended
 QUIT_DEADLINE = 20    # seconds for SIGTERM to end the program
+
+
+class Disturbed(Failure):
+    """A failed step that a stall of the machine, measured in the run,
+    explains."""
 
 
 class Run:
@@ -367,7 +380,9 @@ def expected_clicks(beats=4):
 def scenario_sound(run):
     """What the program sounds, recorded through SDL's disk driver: the
     count-in's and the test's clicks on the beat grid, hi on the bar lines
-    and low between, and a hit sound right after each tap."""
+    and low between, and a hit sound right after each tap. A fault beside
+    which the recording stalled is the machine's as likely as the program's:
+    the run is then made again (Disturbed)."""
     recorder = sound_track.SoundRecorder(run.workdir)
     try:
         run.environment.update(recorder.environment())
@@ -376,27 +391,37 @@ def scenario_sound(run):
         played = sight_read_test(run)
         run.wait_for_tests(1)
         run.terminate()
-        voices = sound_track.heard(recorder, os.path.join(run.build, "tools", "res"))
+        track = sound_track.heard(recorder, os.path.join(run.build, "tools", "res"))
     except ValueError as error:
         raise Failure(f"the recording: {error}")
     finally:
         recorder.end()
-
     pressed = played.pressed
-    faults, first_click = sound_track.metronome(voices, READING_TEMPO, expected_clicks())
+    longest = max((end - begin for begin, end in track.stalls), default=0)
+    print(f"the recording stalled {len(track.stalls)} times, the longest {longest * 1000:.0f} ms")
+
+    faults, first_click = sound_track.metronome(track.voices, READING_TEMPO, expected_clicks())
     if first_click is not None:
         # The count-in begins when the pre-start wait ends: in the tick the
         # wait ends in, after the press (stamped before it left) reached the
         # program, which a loaded machine may delay by up to a beat.
         waited = first_click - pressed
         if not PRESTART - TICK <= waited <= PRESTART + READING_TEMPO * TICK:
-            faults.append(f"the count-in began {waited:.3f} s after the press, not after the wait of {PRESTART} s")
+            faults.append(sound_track.Fault(f"the count-in began {waited:.3f} s after the press, not after the "
+                                            f"wait of {PRESTART} s", pressed, first_click))
     # A hit sound sounds before the next tap; the taps are at least a half
     # beat apart.
-    faults += sound_track.hit_sounds(voices, played.tapped, READING_TEMPO / 2 * TICK)
+    faults += sound_track.hit_sounds(track.voices, played.tapped, READING_TEMPO / 2 * TICK)
+    said = [fault.text for fault in faults]
     if played.unread:
-        faults.append(f"not shown by their start: {', '.join(played.unread)}")
-    check(not faults, "; ".join(faults[:6]))
+        said.append(f"not shown by their start: {', '.join(played.unread)}")
+    if not said:
+        return
+    if not played.unread and all(sound_track.stalled(fault, track, STALL_MARGIN_S) for fault in faults):
+        raise Disturbed("; ".join(said[:6]) + f"; each beside a stall of the recording (from the press: "
+                        + ", ".join(f"{(begin - pressed):.2f}-{(end - pressed):.2f} s" for begin, end in track.stalls)
+                        + ")")
+    raise Failure("; ".join(said[:6]))
 
 
 def any_main_window(run):
@@ -782,16 +807,18 @@ def main():
             return SKIP
 
     started = time.monotonic()
-    for attempt in (1, 2):
+    for attempt in range(1, MOST_RUNS + 1):
         workdir = tempfile.mkdtemp(prefix=f"velvane-e2e-{args.scenario}-")
         run = None
         display_lost = False
+        disturbed = False
         try:
             run = Run(os.path.abspath(args.build), workdir, SCREENS.get(args.scenario))
             SCENARIOS[args.scenario](run)
         except Failure as failure:
             display_lost = run is not None and (not run.display.alive(run.env()) or run.display_refused())
-            print(f"FAILED: {args.scenario}: {failure}")
+            disturbed = isinstance(failure, Disturbed)
+            print(f"{'DISTURBED' if disturbed else 'FAILED'}: {args.scenario}: {failure}")
             if display_lost:
                 print(f"the X server on {run.display.name} went away or refused the program")
             else:
@@ -811,11 +838,12 @@ def main():
         finally:
             if run:
                 run.close()
-        # A display lost to something outside the test says nothing about the
-        # program: run once more on a new one.
-        if not display_lost or attempt == 2:
+        # A display lost to something outside the test, or a fault that a
+        # stall of the machine explains, says nothing about the program: run
+        # once more on a new display.
+        if not (display_lost or disturbed) or attempt == MOST_RUNS:
             return 1
-        print("running the scenario again on a new display")
+        print(f"running the scenario again on a new display (run {attempt + 1} of at most {MOST_RUNS})")
     return 1
 
 
