@@ -32,9 +32,10 @@ int moveIn(int start, int length, int low, int high)
     return std::max(low, std::min(start, high - length));
 }
 
-void place(QWidget* window, QSize wanted, const QWidget* anchor)
+void place(QWidget* window, QSize wanted, const QWidget* anchor, Placement placement)
 {
-    const QScreen* screen = (anchor ? anchor : window)->screen();
+    // Where the user has put a shown window, it stays, on any screen.
+    const QScreen* screen = (anchor && !window->isVisible() ? anchor : window)->screen();
     if (!screen)
         return;
     const QRect area = screen->availableGeometry();
@@ -48,6 +49,8 @@ void place(QWidget* window, QSize wanted, const QWidget* anchor)
 
     // For a window, pos() is its frame's top-left corner.
     const QSize outer = size.grownBy(frame);
+    if (placement == Placement::CentredOverAnchor && anchor)
+        window->move(anchor->frameGeometry().center() - QPoint(outer.width() / 2, outer.height() / 2));
     const QPoint from = window->pos();
     const QPoint to(moveIn(from.x(), outer.width(), area.left(), area.right() + 1),
                     moveIn(from.y(), outer.height(), area.top(), area.bottom() + 1));
@@ -59,8 +62,8 @@ void place(QWidget* window, QSize wanted, const QWidget* anchor)
 // and the place the window manager chose for it are known.
 class FitOnExpose : public QObject {
 public:
-    FitOnExpose(QWidget* window, QSize wanted, const QWidget* anchor)
-        : QObject(window), window_(window), wanted_(wanted), anchor_(anchor)
+    FitOnExpose(QWidget* window, QSize wanted, const QWidget* anchor, Placement placement)
+        : QObject(window), window_(window), wanted_(wanted), anchor_(anchor), placement_(placement)
     {
         setObjectName(QStringLiteral("FitOnExpose"));
         // The native window exists from the showing on; asking for it
@@ -70,11 +73,15 @@ public:
         else
             window->installEventFilter(this);
     }
-    void update(QSize wanted, const QWidget* anchor)
+    // A window to be centred is centred at the size it is shown at.
+    void update(QSize wanted, const QWidget* anchor, Placement placement)
     {
         wanted_ = wanted;
         anchor_ = anchor;
+        if (placement == Placement::CentredOverAnchor)
+            placement_ = placement;
     }
+    Placement placement() const { return placement_; }
 
 protected:
     bool eventFilter(QObject* watched, QEvent* event) override
@@ -84,7 +91,7 @@ protected:
             window_->windowHandle()->installEventFilter(this);
         } else if (event->type() == QEvent::Expose && window_ && exposed(window_)) {
             watched->removeEventFilter(this);
-            place(window_, wanted_, anchor_);
+            place(window_, wanted_, anchor_, placement_);
             deleteLater();
         }
         return false;
@@ -94,20 +101,23 @@ private:
     QPointer<QWidget> window_;
     QSize wanted_;
     QPointer<const QWidget> anchor_;
+    Placement placement_;
 };
 
 } // namespace
 
-void fitIntoScreen(QWidget* window, QSize wanted, const QWidget* anchor)
+void fitIntoScreen(QWidget* window, QSize wanted, const QWidget* anchor, Placement placement)
 {
-    place(window, wanted, anchor);
+    auto* pending = window->findChild<FitOnExpose*>(QStringLiteral("FitOnExpose"), Qt::FindDirectChildrenOnly);
+    if (pending && pending->placement() == Placement::CentredOverAnchor)
+        placement = Placement::CentredOverAnchor;
+    place(window, wanted, anchor, placement);
     if (exposed(window))
         return;
-    auto* pending = window->findChild<FitOnExpose*>(QStringLiteral("FitOnExpose"), Qt::FindDirectChildrenOnly);
     if (pending)
-        pending->update(wanted, anchor);
+        pending->update(wanted, anchor, placement);
     else
-        new FitOnExpose(window, wanted, anchor);
+        new FitOnExpose(window, wanted, anchor, placement);
 }
 
 ScrollingClient::ScrollingClient(QWidget* window, QSize contentSize) : QScrollArea(window)

@@ -8,15 +8,22 @@ class QWidget;
 
 namespace platform {
 
+// Where fitIntoScreen puts a window before moving it in: where it stands, or
+// centred over the anchor, frame and all (for a window about to be shown).
+enum class Placement { AsItStands, CentredOverAnchor };
+
 // Gives `window` (a top-level widget) the client size `wanted`, or less where
-// the screen is smaller, and moves it, frame and all, into the available area
-// of the screen that `anchor` is on (its own screen when `anchor` is null).
-// A window that fits keeps its size and moves only when it runs over an edge.
+// the screen is smaller, places it and moves it, frame and all, into the
+// available area of a screen: for a window not shown yet the screen `anchor`
+// is on, for a shown one (which the user may have moved) its own screen, as
+// also when `anchor` is null. A window that fits keeps its size and moves
+// only where it would run over an edge.
 // The frame counts as the window manager has drawn it; until the window is
 // first exposed that frame is not known, so the anchor's stands in for it and
 // the fit is made again once the window is exposed. A fixed-size window stays
 // fixed at its new size.
-void fitIntoScreen(QWidget* window, QSize wanted, const QWidget* anchor);
+void fitIntoScreen(QWidget* window, QSize wanted, const QWidget* anchor,
+                   Placement placement = Placement::AsItStands);
 
 // The client area of a window whose controls keep their places and sizes at
 // any window size: they lie on content() of a fixed size, which scrolls when

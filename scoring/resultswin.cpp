@@ -46,10 +46,7 @@ resultswin::resultswin()
     BevelButton1->setIcon(res::play());
     BevelButton1->Action = [this] { BevelButton1_Action(); };
 
-    Window1* main = Window1::existing();
-    if (main)
-        move(main->frameGeometry().center() - QPoint(createdWidth / 2, createdHeight / 2));
-    platform::fitIntoScreen(this, client->contentSize(), main);
+    platform::fitIntoScreen(this, client->contentSize(), Window1::existing(), platform::Placement::CentredOverAnchor);
     platform::guarded([this] { Event_Open(); });
 }
 

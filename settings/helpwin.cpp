@@ -60,6 +60,9 @@ helpwin* helpwin::instance()
 {
     if (!shared) {
         shared = new helpwin();
+        // A new window goes on the main window's screen; once shown, it stays
+        // where the user puts it.
+        platform::fitIntoScreen(shared, shared->size(), Window1::existing());
         shared->show();
     }
     return shared;

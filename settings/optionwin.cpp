@@ -336,9 +336,12 @@ optionwin* optionwin::existing() { return shared; }
 
 void optionwin::ShowModal()
 {
+    // Centred over the main window, then moved in only where it would run
+    // over an edge (Qt centres no dialog that was moved before it is shown).
     // exec() shows the hidden window modally, and deletes it on return as it
     // is marked to be deleted on close; the window is gone either way.
-    platform::fitIntoScreen(this, QSize(clientWidth, clientHeight), Window1::existing());
+    platform::fitIntoScreen(this, QSize(clientWidth, clientHeight), Window1::existing(),
+                            platform::Placement::CentredOverAnchor);
     exec();
     if (shared)
         shared->close();

@@ -16,6 +16,7 @@
 #include <QTest>
 #include <QTimer>
 #include <QWindow>
+#include <algorithm>
 #include <cmath>
 #include <functional>
 
@@ -185,6 +186,8 @@ TEST_F(ScreenFitTest, ResultsWindowAtEverySizeTheResultsButtonSets)
     }
 }
 
+// The options window opens centred over the main window, frame and all, and
+// is then moved in only where it would run over an edge of the area.
 TEST_F(ScreenFitTest, OptionsWindowFromTheOptionsButton)
 {
     for (const Where& where : places) {
@@ -198,6 +201,16 @@ TEST_F(ScreenFitTest, OptionsWindowFromTheOptionsButton)
             waitExposed(o);
             expectInside(o, QSize(830, 560));
             expectReachable(o->client);
+            const QRect frame = o->frameGeometry();
+            QRect centred(QPoint(), frame.size());
+            centred.moveCenter(w.frameGeometry().center());
+            const QRect a = area();
+            const QPoint in(std::clamp(centred.left(), a.left(), a.right() + 1 - frame.width()),
+                            std::clamp(centred.top(), a.top(), a.bottom() + 1 - frame.height()));
+            // Half a pixel either way where the sizes differ by an odd number.
+            EXPECT_LE((frame.topLeft() - in).manhattanLength(), 2)
+                << "frame " << text(frame) << ", centred over the main window and moved in: "
+                << text(QRect(in, frame.size())) << ", main window " << text(w.frameGeometry());
             checked = true;
             o->close();
         });
@@ -230,5 +243,61 @@ TEST_F(ScreenFitTest, HelpWindowFromTheHelpButton)
         EXPECT_EQ(w.centralWidget()->size(), QSize(960, 625)) << "the main window keeps its size";
         delete help;
         resetCase();
+    }
+}
+
+// A results or help window the user moved stays where it is while it lies
+// wholly on some screen, another than the main window's too: pressing RESULTS
+// or HELP again only resizes or shows it.
+TEST_F(ScreenFitTest, AWindowTheUserMovedStaysWhereItIs)
+{
+    // Somewhere on each screen other than the main window's, else elsewhere
+    // on the main window's own.
+    std::vector<QPoint> spots;
+    for (QScreen* s : QGuiApplication::screens())
+        if (s != mainScreen())
+            spots.push_back(s->availableGeometry().topLeft() + QPoint(10, 20));
+    spots.push_back(area().topLeft() + QPoint(3, 5));
+    struct Case {
+        const char* what;
+        std::function<QWidget*(Window1&)> press;
+    };
+    const Case cases[] = {
+        {"results",
+         [](Window1& w) {
+             w.BevelButton3_Action();
+             return static_cast<QWidget*>(resultswin::existing());
+         }},
+        {"help",
+         [](Window1& w) {
+             w.BevelButton4_Action();
+             return static_cast<QWidget*>(helpwin::existing());
+         }},
+    };
+    for (const Case& c : cases) {
+        for (const QPoint& spot : spots) {
+            SCOPED_TRACE(std::string(c.what) + " moved to " + std::to_string(spot.x()) + "," +
+                         std::to_string(spot.y()));
+            Window1& w = shownMainWindow(Place::Centred);
+            w.beatsinbar = 2;
+            w.bars = 4;
+            QWidget* window = c.press(w);
+            ASSERT_NE(window, nullptr);
+            waitExposed(window);
+            window->move(spot);
+            QCoreApplication::processEvents();
+            const QRect moved = window->frameGeometry();
+            const QScreen* on = QGuiApplication::screenAt(spot);
+            ASSERT_NE(on, nullptr);
+            ASSERT_TRUE(on->availableGeometry().contains(moved)) << "moved to " << text(moved);
+
+            w.beatsinbar = 3; // a larger results window, which still fits
+            c.press(w);
+            QCoreApplication::processEvents();
+            EXPECT_EQ(window->frameGeometry().topLeft(), moved.topLeft())
+                << "pulled back from " << text(moved) << " to " << text(window->frameGeometry());
+            delete window;
+            resetCase();
+        }
     }
 }
