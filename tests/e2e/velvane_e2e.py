@@ -777,8 +777,112 @@ def scenario_on_screen(run):
         manager.wait(10)
 
 
+PANEL_HEIGHT = 27
+
+
+def start_top_panel(run, height):
+    """A dock window along the top of the screen that keeps `height` pixels
+    from the other windows, as a desktop's panel does; returns its process
+    once the window manager's work area leaves that room."""
+    panel = subprocess.Popen(["xmessage", "-name", "velvane-test-panel", "-geometry",
+                              f"{SMALL_SCREEN[0]}x{height}+0+0", ""], env=run.env(),
+                             stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
+    window = wait_for("the panel window", lambda: run.xdotool("search", "--name", "velvane-test-panel")[:1],
+                      WINDOW_DEADLINE, 0.1)[0]
+    # A window becomes a dock when it is mapped as one.
+    run.xdotool("windowunmap", "--sync", window)
+    strut = f"0,0,{height},0,0,0,0,0,0,{SMALL_SCREEN[0] - 1},0,0"
+    for name, form, value in (("_NET_WM_WINDOW_TYPE", "32a", "_NET_WM_WINDOW_TYPE_DOCK"),
+                              ("_NET_WM_STRUT_PARTIAL", "32c", strut),
+                              ("_NET_WM_STRUT", "32c", f"0,0,{height},0")):
+        subprocess.run(["xprop", "-id", window, "-f", name, form, "-set", name, value], env=run.env(),
+                       check=True, timeout=30)
+    run.xdotool("windowmap", "--sync", window)
+
+    def work_area():
+        answer = subprocess.run(["xprop", "-root", "_NET_WORKAREA"], env=run.env(), capture_output=True,
+                                text=True, timeout=30).stdout
+        return "=" in answer and [int(v) for v in answer.split("=", 1)[1].split(",")[:4]]
+    wait_for("the work area below the panel",
+             lambda: work_area() == [0, height, SMALL_SCREEN[0], SMALL_SCREEN[1] - height], WINDOW_DEADLINE, 0.1)
+    return panel
+
+
+def scenario_options_centred(run):
+    """Under openbox on a 1366 x 768 screen with a 27-pixel panel along its
+    top, the options window opens centred over the main window, frame and
+    all, wherever the main window stands; where that would run over an edge
+    of the area the panel leaves, it is moved in just that far."""
+    manager = start_window_manager(run)
+    if manager is None:
+        print("SKIPPED: openbox is not installed (tools/setup.sh installs it)")
+        sys.exit(SKIP)
+    panel = None
+    try:
+        panel = start_top_panel(run, PANEL_HEIGHT)
+        area = (0, PANEL_HEIGHT, SMALL_SCREEN[0], SMALL_SCREEN[1] - PANEL_HEIGHT)
+        run.write_settings()
+        run.start()
+        main, height = run.window
+        menu = height - CLIENT_HEIGHT
+
+        def others():
+            return {window for window, w, h in run.windows() if window != main and w > 50 and h > 30}
+
+        # The main window's frame in the middle of the area, at its top left,
+        # and half off its right edge, where the centred options window would
+        # run over the edge.
+        for what, (x, y) in (("in the middle", (200, 60)), ("at the top left", (0, PANEL_HEIGHT)),
+                             ("half off the right edge", (900, 60))):
+            # xdotool places the window inside its frame: a second move,
+            # by what the first missed, takes the frame there.
+            was = frame_of(run, main)[0][:2]
+            run.xdotool("windowmove", main, str(x), str(y))
+            fx, fy = wait_for(f"the main window to move {what}",
+                              lambda: (frame_of(run, main)[0][:2] != was or was == (x, y))
+                              and frame_of(run, main)[0][:2], WINDOW_DEADLINE, 0.1)
+            run.xdotool("windowmove", main, str(2 * x - fx), str(2 * y - fy))
+            wait_for(f"the main window {what}", lambda: frame_of(run, main)[0][:2] == (x, y), WINDOW_DEADLINE, 0.1)
+            mx, my, mw, mh = frame_of(run, main)[0]
+            before = others()
+            run.xdotool("mousemove", "--window", main, str(harness.OPTIONS[0]), str(menu + harness.OPTIONS[1]),
+                        "click", "1")
+            options = wait_for("the options window", lambda: next(iter(others() - before), None), WINDOW_DEADLINE,
+                               0.1)
+
+            def placed():
+                frame = frame_of(run, options)[0]
+                ox, oy, ow, oh = frame
+                cx = mx + mw // 2 - ow // 2
+                cy = my + mh // 2 - oh // 2
+                expected = (max(area[0], min(cx, area[0] + area[2] - ow)),
+                            max(area[1], min(cy, area[1] + area[3] - oh)))
+                near = abs(ox - expected[0]) <= 2 and abs(oy - expected[1]) <= 2
+                return (frame, expected) if near else None
+            try:
+                frame, expected = wait_for(f"the options window centred over the main window {what}", placed,
+                                           WINDOW_DEADLINE, 0.2)
+            except Failure:
+                raise Failure(f"main window {what} at {(mx, my, mw, mh)}: options window frame "
+                              f"{frame_of(run, options)[0]} on the area {area}")
+            print(f"main window {what}: frame {(mx, my, mw, mh)}; options window frame {frame}, "
+                  f"centred and moved in: {expected}")
+            shot = os.path.join(run.workdir, f"options-centred-{what.replace(' ', '-')}.png")
+            subprocess.run(["import", "-window", "root", shot], env=run.env(), timeout=60)
+            print(f"screenshot: {shot}")
+            subprocess.run(["xdotool", "windowfocus", "--sync", options, "key", "Escape"], env=run.env(), timeout=30)
+            wait_for("the options window to close", lambda: options not in others(), WINDOW_DEADLINE, 0.1)
+        run.terminate()
+    finally:
+        if panel:
+            panel.terminate()
+            panel.wait(10)
+        manager.terminate()
+        manager.wait(10)
+
+
 # Scenarios whose X server has a screen of its own size.
-SCREENS = {"on-screen": SMALL_SCREEN}
+SCREENS = {"on-screen": SMALL_SCREEN, "options-centred": SMALL_SCREEN}
 
 SCENARIOS = {
     "keys": scenario_keys,
@@ -791,6 +895,7 @@ SCENARIOS = {
     "save-size-limit": scenario_save_size_limit,
     "focus": scenario_focus,
     "on-screen": scenario_on_screen,
+    "options-centred": scenario_options_centred,
 }
 
 
