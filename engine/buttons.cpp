@@ -106,13 +106,16 @@ void Window1::resetrunstate()
 
 void Window1::startbarclock()
 {
-    // Without its click the first bar line passes silently; the clock runs all the same.
-    if (res::SoundRef click = res::hi())
-        click->Play();
     startruntime = Ticks();
     continuoustime = Ticks();
+    // Without its click the first bar line passes silently; the clock runs
+    // all the same. The click is stamped for its place in the tick, as every
+    // later one is.
+    if (res::SoundRef click = res::hi())
+        click->Play(clockphase::soundStampNs(startruntime));
     lastticktime = 0;
     newtick = 0;
+    handedclick.reset();
 }
 
 void Window1::BevelButton2_Action()

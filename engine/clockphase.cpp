@@ -1,6 +1,7 @@
 #include "engine/clockphase.h"
 #include "platform/controls.h"
 #include "platform/ticks.h"
+#include "sound/sound.h"
 
 namespace clockphase {
 
@@ -8,6 +9,19 @@ namespace {
 using platform::tickNanoseconds;
 constexpr int64_t msNs = 1'000'000;
 } // namespace
+
+// The sound output takes a sound as far ahead as one pass hands it over.
+static_assert(periodNs <= sound::Sound::kMostAheadNs);
+
+int64_t soundStampNs(int64_t tick)
+{
+    return platform::tickStartNanoseconds(tick) + heardNs - soundWayNs;
+}
+
+bool soundDueNow(int64_t tick)
+{
+    return soundStampNs(tick) - platform::clockNanoseconds() <= periodNs;
+}
 
 int waitMs(int64_t untilNextTick)
 {

@@ -5,6 +5,7 @@
 // phase against the ticks (three ticks are five passes); starting a clock a
 // fixed time after a tick boundary makes that phase the same in every test
 // and replay, and a beat's click comes the same time after its tick boundary.
+#include "platform/ticks.h"
 #include <cstdint>
 #include <functional>
 
@@ -16,6 +17,25 @@ namespace clockphase {
 
 // The period of the test clock and the replay clock.
 constexpr int periodMs = 10;
+constexpr int64_t periodNs = int64_t(periodMs) * 1'000'000;
+
+// Where in its tick a sound the clocks time (a click, a listen-bar note, a
+// replayed hit) is heard: the middle, which leaves a tap on it as heard the
+// most room either side inside the tick it is scored in, at every tempo.
+constexpr int64_t heardNs = platform::tickNanoseconds / 2;
+
+// The way from a sound's stamp to the ear: one device buffer in the mixer and
+// the sound server's own, measured 5.0 ms on PulseAudio (128 frames) and 5.2
+// to 5.4 ms on PipeWire (64 frames) with the program's buffers.
+constexpr int64_t soundWayNs = 5'000'000;
+
+// The stamp (clockNanoseconds) of a sound heard at its place in `tick`.
+int64_t soundStampNs(int64_t tick);
+
+// Whether a sound heard in `tick` goes to the sound output in this pass: its
+// stamp is past or lies at most one period ahead, so the next pass would come
+// too late for it. Handed over ahead, it starts at its stamp all the same.
+bool soundDueNow(int64_t tick);
 
 // Where in its tick a clock starts. Early, so that a click (seen at the pass
 // after its tick's boundary) and a tap on it as heard, one sound path later,

@@ -1,6 +1,6 @@
 // The replay clock: plays the recorded hits of the last test back at the
-// current tempo, with the metronome, until the first row without a hit; and
-// the start and the end of a replay.
+// current tempo, with the metronome on the grid of the replay's start, until
+// the first row without a hit; and the start and the end of a replay.
 #include "engine/clockphase.h"
 #include "engine/window1.h"
 #include "platform/numbers.h"
@@ -23,21 +23,61 @@ void Window1::replaytimer_Action()
             stopreplay();
             return;
         }
-        const int64_t due = replayts(TruncToInt64(Val(notelist->Cell(lastnotesounded, 1))));
-        if (due <= Ticks() - continuoustime) {
-            sounds[TruncToInt64(Val(notelist->Cell(lastnotesounded, 3)))]->Play();
+        // Read before this pass sounds a row: the replay ends with the pass
+        // that sounds its last one.
+        const int64_t fromRow = lastnotesounded;
+        // A recorded hit goes to the sound output once its tick is due within
+        // one pass, stamped for its place; at most one a pass, and after a
+        // stall the latest of those overdue. Hits played before the first
+        // onset are due at once, all of them.
+        passoverduenotes(continuoustime, [this](int64_t row) { return replayhittick(row); },
+                         [this, rows](int64_t row) { return row <= rows - 1 && !notelist->Cell(row, 1).isEmpty(); });
+        const int64_t due = replayhittick(lastnotesounded);
+        if (clockphase::soundDueNow(due)) {
+            sounds[TruncToInt64(Val(notelist->Cell(lastnotesounded, 3)))]->Play(clockphase::soundStampNs(due));
             lastnotesounded += 1;
         }
-        newtick = (Ticks() - startruntime) - lastticktime;
-        if (replaymetts(60) * beatsinbar - 1 < Ticks() - startruntime)
-            countin = false;
-        // The replay's metronome has no last-beat or bar-line duties of its own.
-        metronomebeat(replaymetts(60), nullptr, nullptr);
+        // The replay's metronome has no last-beat or bar-line duties of its
+        // own. Every beat due by now is counted at its place on the grid,
+        // only the latest clicked, as in a test.
+        const int64_t beat = replaymetts(60);
+        auto beatstep = [this, beat](std::optional<int64_t> at, bool click) {
+            newtick = ((at ? *at : Ticks()) - startruntime) - lastticktime;
+            if (beat * beatsinbar - 1 < (at ? *at : Ticks()) - startruntime)
+                countin = false;
+            metronomebeat(beat, click, nullptr, nullptr);
+        };
+        while (beat > 0 && nextbeattick(beat) <= Ticks()) {
+            const int64_t due = nextbeattick(beat);
+            beatstep(due, due + beat > Ticks());
+        }
+        beatstep(std::nullopt, true);
+        // A click after the last hit would come after the replay's end.
+        clickahead(beat, [this, fromRow](int64_t due) {
+            const std::optional<int64_t> last = replaylasthittick(fromRow);
+            return last && *last >= due;
+        });
         if (lastnotesounded == rows)
             stopreplay();
     } catch (...) {
         // A failed pass is dropped silently; the replay goes on.
     }
+}
+
+std::optional<int64_t> Window1::replaylasthittick(int64_t from)
+{
+    const int64_t rows = notelist->ListCount();
+    int64_t last = from;
+    if (last < 0 || last > rows - 1 || notelist->Cell(last, 1).isEmpty())
+        return std::nullopt;
+    while (last + 1 <= rows - 1 && !notelist->Cell(last + 1, 1).isEmpty())
+        ++last;
+    return replayhittick(last);
+}
+
+int64_t Window1::replayhittick(int64_t row)
+{
+    return continuoustime + replayts(TruncToInt64(Val(notelist->Cell(row, 1))));
 }
 
 bool Window1::startreplay()

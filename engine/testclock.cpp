@@ -1,7 +1,10 @@
-// The test clock: every 10 ms a pass polls MIDI, sounds the due note of a
-// listen bar, counts beats and bar lines with the metronome, ends the count-in,
-// alternates listen and play bars, clears the hit strip before each bar line,
-// requests the next bar, and in the last bar ends the test.
+// The test clock: every 10 ms a pass polls MIDI, counts beats and bar lines
+// with the metronome, ends the count-in, alternates listen and play bars,
+// clears the hit strip before each bar line, requests the next bar, in the
+// last bar ends the test, and sounds the due note of a listen bar. Beats and
+// bar lines keep the grid of the test's start, which the hits are scored on,
+// however late a pass comes.
+#include "engine/clockphase.h"
 #include "engine/timebase.h"
 #include "engine/window1.h"
 #include "platform/numbers.h"
@@ -9,6 +12,7 @@
 #include "platform/ticks.h"
 #include "shell/module1.h"
 #include "sound/sound.h"
+#include <cmath>
 
 using namespace Module1;
 using platform::Ticks;
@@ -47,29 +51,55 @@ void Window1::testClockPass()
     if (midiinput)
         midihits();
 
-    // 2. Listen-bar playback: at most one note a pass.
-    if (listening && lastnotesounded <= notelist->ListCount() - 1) {
-        double onset = Val(notelist->Cell(lastnotesounded, 0));
-        if (static_cast<double>(Ticks() - continuoustime) >= onset) {
-            int64_t p = TruncToInt64(Val(notelist->Cell(lastnotesounded, 3)));
-            sounds[p]->Play();
-            lastnotesounded += 1;
-        }
+    // 2. Request margin
+    const int64_t margin = listenplay ? 1 : ts(earlychange);
+
+    // 3. Every beat due by now is counted at its own place on the grid, with
+    // what came due in the bar before it; a pass that comes late clicks its
+    // beat at once. After a stall longer than a beat only the latest overdue
+    // beat is clicked, not a burst of them.
+    const int64_t beat = ts(60);
+    while (beat > 0 && nextbeattick(beat) <= Ticks()) {
+        const int64_t due = nextbeattick(beat);
+        if (!barsteps(margin, due, due + beat > Ticks()))
+            return;
     }
 
-    // 3. Request margin
-    const int64_t margin = listenplay ? 1 : ts(earlychange);
-    auto span = [this] { return ts(60) * beatsinbar; };
+    // 4. to 9. At the pass's own time.
+    if (!barsteps(margin, std::nullopt, true))
+        return;
 
-    // 4. Beat interval
-    newtick = (Ticks() - startruntime) - lastticktime;
+    // 10. Listen-bar playback: after the bar line, which may begin a listen bar.
+    listennote();
+
+    // 11. The next click, when its beat comes before the next pass.
+    clickahead(beat, [this, margin](int64_t due) { return !testendsat(due - startruntime, margin); });
+}
+
+bool Window1::nextbardue(int64_t position, int64_t margin)
+{
+    return newpagecheck && ts(60) * beatsinbar - margin < position && !countin;
+}
+
+bool Window1::testendsat(int64_t position, int64_t margin)
+{
+    return nextbardue(position, margin) && pagenumber == bars - 1 && !listening;
+}
+
+bool Window1::barsteps(int64_t margin, std::optional<int64_t> at, bool click)
+{
+    auto span = [this] { return ts(60) * beatsinbar; };
+    auto position = [this, at] { return (at ? *at : Ticks()) - startruntime; };
+
+    // 4. Beat interval: from the last beat's place on the grid.
+    newtick = position() - lastticktime;
 
     // 5. Listen-bar gate
-    if (listening && span() - timebase::earlyWindowTicks < Ticks() - startruntime)
+    if (listening && span() - timebase::earlyWindowTicks < position())
         allowplay = true;
 
     // 6. Next-bar request and end of the test
-    if (newpagecheck && span() - margin < Ticks() - startruntime && !countin) {
+    if (nextbardue(position(), margin)) {
         if (pagenumber == bars - 1 && !listening) {
             Timer1->setEnabled(false);
             // In repeat mode the test just ended becomes the held test.
@@ -81,7 +111,7 @@ void Window1::testClockPass()
             restoreidlecontrols(reptest);
             correctnotelist();
             showresults();
-            return;
+            return false;
         }
         if (!listening) {
             if (listenplay) {
@@ -97,19 +127,19 @@ void Window1::testClockPass()
     }
 
     // 7. Hit-strip clearing, once per bar
-    if (span() - 10 < Ticks() - startruntime && Ticks() - startruntime < span() - 5 && !refreshcanvas2) {
+    if (span() - 10 < position() && position() < span() - 5 && !refreshcanvas2) {
         place.fill(-1);
         Canvas2->Refresh();
         refreshcanvas2 = true;
     }
 
     // 8. End of the count-in
-    if (span() - 1 < Ticks() - startruntime)
+    if (span() - 1 < position())
         countin = false;
 
     // 9. Beat
     metronomebeat(
-        ts(60),
+        ts(60), click,
         [this] {
             if (listening && listenplay && !countin) {
                 platform::setTextColor(lisplaylabel, green);
@@ -138,4 +168,27 @@ void Window1::testClockPass()
             }
             newpagecheck = true;
         });
+    return true;
+}
+
+void Window1::listennote()
+{
+    if (!listening)
+        return;
+    auto due = [this](int64_t row) {
+        // The first tick at which (Ticks() - continuoustime) reaches the onset.
+        return continuoustime + TruncToInt64(std::ceil(Val(notelist->Cell(row, 0))));
+    };
+    // A row left from an earlier listen bar is not this bar's to sound.
+    while (lastnotesounded >= 0 && lastnotesounded <= notelist->ListCount() - 1 && due(lastnotesounded) < startruntime)
+        lastnotesounded += 1;
+    passoverduenotes(startruntime, due, [this](int64_t row) { return row <= notelist->ListCount() - 1; });
+    if (lastnotesounded < 0 || lastnotesounded > notelist->ListCount() - 1)
+        return;
+    const int64_t at = due(lastnotesounded);
+    if (!clockphase::soundDueNow(at))
+        return;
+    const int64_t p = TruncToInt64(Val(notelist->Cell(lastnotesounded, 3)));
+    sounds[p]->Play(clockphase::soundStampNs(at));
+    lastnotesounded += 1;
 }

@@ -16,6 +16,9 @@
 
 class QAction;
 class QKeyEvent;
+namespace sound {
+class Sound;
+}
 
 class Window1 : public QMainWindow {
     Q_OBJECT
@@ -36,8 +39,12 @@ public:
     static constexpr int64_t hitStripPlaces = 101;
     platform::BoundedArray<int64_t, hitStripPlaces> place;
     int64_t notecount = 0;
+    // Ticks since the last beat's place on the grid, worked out every pass.
     int64_t newtick = 0;
+    // The last beat's place on the grid, as a position in the bar.
     int64_t lastticktime = 0;
+    // The tick of the beat whose click went to the sound output ahead of it.
+    std::optional<int64_t> handedclick;
     bool newpagecheck = false;
     int64_t beatsinbar = 4;
     int64_t pagenumber = 0;
@@ -179,10 +186,18 @@ public:
     void recordHit(int64_t hitTime, bool writePitch, std::optional<int64_t> at = std::nullopt);
 
     // The metronome's beat step, shared by the test and replay clocks: once
-    // newtick reaches beatTicks a beat is counted and clicked; lastBeat runs
-    // when the bar's last beat begins, barLine at the bar line after its click.
-    void metronomebeat(int64_t beatTicks, const std::function<void()>& lastBeat,
+    // newtick reaches beatTicks the next beat is counted at its place on the
+    // grid (one beat after the last one's), and clicked when `click`;
+    // lastBeat runs when the bar's last beat begins, barLine at the bar line
+    // after its click. The bar line moves startruntime on by the bar.
+    void metronomebeat(int64_t beatTicks, bool click, const std::function<void()>& lastBeat,
                        const std::function<void()>& barLine);
+    // The tick the next beat is due at.
+    int64_t nextbeattick(int64_t beatTicks) const;
+    // Hands the next beat's click to the sound output, stamped for its place,
+    // in the pass before the beat when the beat is due within one pass and
+    // `comes` (given its tick) says the clock still runs to count it.
+    void clickahead(int64_t beatTicks, const std::function<bool(int64_t)>& comes);
 
     // Menu items, looked up by name in the window's menu bar.
     QAction* FileMenu();
@@ -223,6 +238,33 @@ private:
     void startbarclock();
     // The pass of the test clock without its error handling.
     void testClockPass();
+    // The steps of a test-clock pass that hang on the position in the bar
+    // (the beat interval, the listen-bar gate, the next-bar request and the
+    // end of the test, the hit-strip clearing, the end of the count-in and
+    // the beat), with the position read at `at`, or at Ticks() anew at each
+    // step; a beat is clicked when `click`. False when the test ended.
+    bool barsteps(int64_t margin, std::optional<int64_t> at, bool click);
+    // Whether a pass at `position` in the bar makes the next-bar request or
+    // ends the test.
+    bool nextbardue(int64_t position, int64_t margin);
+    bool testendsat(int64_t position, int64_t margin);
+    // Sounds a listen-bar note: the next row of this listen bar goes to the
+    // sound output once its tick is due within one pass, stamped for its
+    // place; at most one a pass.
+    void listennote();
+    // After a stall, passes over the notes from row lastnotesounded on that
+    // were due from tick `from` on and are overdue while a later one is due
+    // by now too: late notes are not sounded in a burst, only the latest.
+    // `due` gives a row's tick, `sounds` whether a row is there to sound.
+    void passoverduenotes(int64_t from, const std::function<int64_t(int64_t)>& due,
+                          const std::function<bool(int64_t)>& sounds);
+    // Sounds a beat's click due in tick `due`, unless it was handed over ahead.
+    void playclick(const platform::Ref<sound::Sound>& click, int64_t due);
+    // The tick the replay's last recorded hit is due at, looked for from row
+    // `from` on; nullopt when none is left.
+    std::optional<int64_t> replaylasthittick(int64_t from);
+    // The tick the replay sounds a row's recorded hit at.
+    int64_t replayhittick(int64_t row);
     // Chooses Window1.nextnote after a hit (the closing cadence or the pitch walk).
     void choosenextnote(int64_t notesPlayed, bool midi);
     // The tempo as the label shows it: 3600 / tempo, then " bpm".

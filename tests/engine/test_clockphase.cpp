@@ -1,6 +1,8 @@
-// Where the test and replay clocks' passes fall against the ticks: a start at
-// any place in a tick is moved to 2 ms after a boundary, so every test's
-// clicks come the same time after their ticks. The clock runs on simulated
+// Where the test and replay clocks' passes fall against the ticks, and where
+// the clicks are heard: a start at any place in a tick is moved to 2 ms after
+// a boundary, so the passes keep one phase against the ticks, and every click
+// is handed to the sound output stamped to be heard in the middle of its
+// beat's tick, whichever pass sees the beat. The clock runs on simulated
 // nanoseconds; each timer fires exactly when it is due.
 #include "engine/clockphase.h"
 #include "scoring/resultswin.h"
@@ -51,44 +53,52 @@ protected:
         timer.Fire();
     }
 
-    // Runs the clock's passes, each when the timer has it due; returns how
-    // far into its tick each click came.
-    std::vector<int64_t> clicks(platform::Timer& clockTimer, int passes)
+    // Where a click was handed to the sound output and what it was stamped
+    // for.
+    struct Click {
+        int64_t playedNs, stampNs;
+    };
+
+    // Runs the clock's passes, each when the timer has it due, and the clicks
+    // they hand over. After every pass the beats counted are those whose
+    // ticks have come, none ahead: a click handed over in the pass before its
+    // beat leaves the count to the beat's own tick.
+    std::vector<Click> clicks(platform::Timer& clockTimer, int passes, int64_t origin, int64_t beat)
     {
-        std::vector<int64_t> into;
+        std::vector<Click> out;
         for (int n = 1; n <= passes && clockTimer.Enabled(); ++n) {
             at(clockTimer.NextDue());
             const size_t before = sound.played.size();
             clockTimer.Fire();
             for (size_t i = before; i < sound.played.size(); ++i)
                 if (sound.played[i].name == "hi.wav" || sound.played[i].name == "low.wav")
-                    into.push_back(intoTick());
+                    out.push_back({now, sound.played[i].askedAtNs.value_or(-1)});
+            if (clockTimer.Enabled()) {
+                EXPECT_EQ(startruntime + window->lastticktime - origin, (clock.now - origin) / beat * beat)
+                    << "beats counted by the pass at " << now << " ns";
+            }
         }
-        return into;
+        return out;
+    }
+
+    // Every click stamped to be heard in the middle of its beat's tick on the
+    // grid from `origin`, and handed over no earlier than one pass before
+    // that stamp and no later.
+    static void expectHeardInTheMiddle(const std::vector<Click>& clicks, int64_t origin, int64_t beat)
+    {
+        for (size_t k = 0; k < clicks.size(); ++k) {
+            const int64_t tick = origin + int64_t(k) * beat;
+            const int64_t heard = clicks[k].stampNs + clockphase::soundWayNs;
+            EXPECT_EQ(heard - platform::tickStartNanoseconds(tick), tickNanoseconds / 2) << "click " << k;
+            EXPECT_GE(clicks[k].stampNs - clicks[k].playedNs, 0) << "click " << k << " handed over late";
+            EXPECT_LE(clicks[k].stampNs - clicks[k].playedNs, clockphase::periodNs) << "click " << k;
+        }
     }
 
     int64_t now = 0;
 };
 
-struct TempoCase {
-    int64_t tempo;
-    // When a beat is a multiple of three ticks, every beat's tick has the
-    // same place among the five passes that three ticks take, so every click
-    // comes 2 ms after its tick; at other tempos the place repeats every
-    // three beats (2, 5.3 and 8.7 ms).
-    bool everyClickAtTwo;
-};
-const TempoCase tempos[] = {{60, true}, {30, true}, {45, true}, {40, false}, {61, false}};
-
-// Every click of a clock started at its place: where the passes are 10 ms
-// apart, the first pass into each tick is one of these.
-bool atAPassPlace(int64_t into)
-{
-    for (int64_t place : {2'000'000, 5'333'333, 8'666'667})
-        if (into >= place - 500'000 && into <= place + 500'000)
-            return true;
-    return false;
-}
+const int64_t tempos[] = {60, 30, 45, 40, 61, 36, 80, 20};
 
 // The starting places: across a whole tick.
 std::vector<int64_t> startingPlaces()
@@ -101,18 +111,19 @@ std::vector<int64_t> startingPlaces()
 }
 
 // START at any place in a tick, and the pre-start timer on time or late (the
-// event loop here ran a 2000 ms timer 2 to 3 ms late).
-TEST_F(ClockPhaseTest, ATestStartedAnywhereInATickClicksAtTheSamePlaceAfterEachTick)
+// event loop here ran a 2000 ms timer 2 to 3 ms late): whatever the tempo,
+// whichever pass first sees a beat's tick, every click is heard in the middle
+// of its tick.
+TEST_F(ClockPhaseTest, ATestStartedAnywhereInATickHasEveryClickHeardInTheMiddleOfItsTick)
 {
-    for (const TempoCase& c : tempos) {
-        SCOPED_TRACE(c.tempo);
-        std::vector<int64_t> firstPattern;
+    for (int64_t tempo : tempos) {
+        SCOPED_TRACE(tempo);
         for (int64_t place : startingPlaces()) {
             const int64_t late = place % 3 * 1'300'000;
             SCOPED_TRACE(::testing::Message() << "START " << place << " ns into a tick, wait " << late << " ns late");
             Window1& w = openWindow();
             w.listenplay = false;
-            tickspeed = c.tempo;
+            tickspeed = tempo;
             at(boundary + place);
             w.BevelButton1_Action(); // START
             sound.played.clear();
@@ -126,63 +137,117 @@ TEST_F(ClockPhaseTest, ATestStartedAnywhereInATickClicksAtTheSamePlaceAfterEachT
             }
             ASSERT_TRUE(w.Timer1->Enabled());
             EXPECT_FALSE(w.prestarttimer->Enabled());
+            EXPECT_NEAR(intoTick(), clockphase::startNs, ms / 2) << "the clock starts at its place in a tick";
 
-            std::vector<int64_t> into{intoTick()}; // the count-in's first click
+            // The count-in's first click, at the start.
             ASSERT_EQ(sound.names(), QStringList{"hi.wav"});
+            std::vector<Click> all{{now, sound.played[0].askedAtNs.value_or(-1)}};
+            const int64_t origin = startruntime;
             // The count-in and a bar, and the pass that sees the last beat.
-            const int passes = static_cast<int>(2 * 4 * c.tempo * tickNanoseconds / (clockphase::periodMs * ms)) + 1;
-            for (int64_t i : clicks(*w.Timer1, passes))
-                into.push_back(i);
-            ASSERT_EQ(into.size(), 1u + 8u);
-
-            for (size_t k = 0; k < into.size(); ++k) {
-                EXPECT_TRUE(atAPassPlace(into[k])) << "click " << k << " " << into[k] << " ns into its tick";
-                if (c.everyClickAtTwo) {
-                    EXPECT_NEAR(into[k], 2'000'000, 500'000) << "click " << k;
-                }
-            }
-            // The same pattern whatever the starting place, to the whole
-            // millisecond of the timers.
-            if (firstPattern.empty())
-                firstPattern = into;
-            for (size_t k = 0; k < into.size(); ++k)
-                EXPECT_NEAR(into[k], firstPattern[k], ms) << "click " << k;
+            const int passes = static_cast<int>(2 * 4 * tempo * tickNanoseconds / clockphase::periodNs) + 1;
+            for (const Click& c : clicks(*w.Timer1, passes, origin, tempo))
+                all.push_back(c);
+            ASSERT_EQ(all.size(), 1u + 8u);
+            expectHeardInTheMiddle(all, origin, tempo);
             resetCase();
         }
     }
 }
 
-TEST_F(ClockPhaseTest, AReplayStartedAnywhereInATickClicksAtTheSamePlaceAfterEachTick)
+TEST_F(ClockPhaseTest, AReplayStartedAnywhereInATickHasEveryClickHeardInTheMiddleOfItsTick)
 {
-    for (int64_t place : startingPlaces()) {
-        SCOPED_TRACE(place);
-        Window1& w = openWindow();
-        tickspeed = lasttesttickspeed = 60;
-        for (const char* hit : {"0", "60", "120", "180", "240", "300"}) {
-            w.notelist->AddRow(QString::fromLatin1(hit));
-            w.notelist->setCell(w.notelist->LastIndex(), 1, QString::fromLatin1(hit));
-            w.notelist->setCell(w.notelist->LastIndex(), 3, QStringLiteral("0"));
+    for (int64_t tempo : {60, 40}) {
+        for (int64_t place : startingPlaces()) {
+            SCOPED_TRACE(::testing::Message() << tempo << " ticks a beat, started " << place << " ns into a tick");
+            Window1& w = openWindow();
+            lasttesttickspeed = 60;
+            tickspeed = tempo;
+            for (const char* hit : {"0", "60", "120", "180", "240", "300", "360", "420", "480"}) {
+                w.notelist->AddRow(QString::fromLatin1(hit));
+                w.notelist->setCell(w.notelist->LastIndex(), 1, QString::fromLatin1(hit));
+                w.notelist->setCell(w.notelist->LastIndex(), 3, QStringLiteral("0"));
+            }
+            w.BevelButton3_Action();
+            resultswin& r = *resultswin::existing();
+            at(boundary + place);
+            sound.played.clear();
+            r.BevelButton1_Action();
+            EXPECT_TRUE(w.replaytimer->Enabled()) << "the replay runs from the press";
+            if (w.replaytimer->FirstDelay() >= 0) {
+                EXPECT_TRUE(sound.played.empty()) << "the first click waits for the start";
+                fireAfter(*w.replaytimer, w.replaytimer->FirstDelay());
+            }
+            ASSERT_EQ(sound.names(), QStringList{"hi.wav"});
+            EXPECT_EQ(clock.now, startruntime) << "the origin is read at the start";
+            std::vector<Click> all{{now, sound.played[0].askedAtNs.value_or(-1)}};
+            const int64_t origin = startruntime;
+            for (const Click& c : clicks(*w.replaytimer, int(2 * 4 * tempo * tickNanoseconds / clockphase::periodNs), origin, tempo))
+                all.push_back(c);
+            ASSERT_GE(all.size(), 8u);
+            expectHeardInTheMiddle(all, origin, tempo);
+            delete resultswin::existing();
+            resetCase();
         }
-        w.BevelButton3_Action();
-        resultswin& r = *resultswin::existing();
-        at(boundary + place);
-        sound.played.clear();
-        r.BevelButton1_Action();
-        EXPECT_TRUE(w.replaytimer->Enabled()) << "the replay runs from the press";
-        if (w.replaytimer->FirstDelay() >= 0) {
-            EXPECT_TRUE(sound.played.empty()) << "the first click waits for the start";
-            fireAfter(*w.replaytimer, w.replaytimer->FirstDelay());
+    }
+}
+
+// A click is handed over ahead only for a beat that comes: a listen-and-play
+// test ends at its last bar line, which is not clicked, and a replay ends
+// with its last hit, after which no beat is clicked; with passes that fall
+// just before a tick's boundary as well as after it.
+TEST_F(ClockPhaseTest, NoClickIsHandedOverForABeatAfterTheEnd)
+{
+    for (int64_t tempo : {40, 44, 50}) {
+        for (int64_t place : {0, 3'000'000, 9'000'000, 14'000'000}) {
+            SCOPED_TRACE(::testing::Message() << tempo << " ticks a beat, started " << place << " ns into a tick");
+            Window1& w = openWindow();
+            ASSERT_TRUE(w.listenplay);
+            tickspeed = tempo;
+            w.beatsinbar = 2;
+            w.bars = 8; // the last bar line's tick not a multiple of three
+            at(boundary + place);
+            w.BevelButton1_Action(); // START
+            fireAfter(*w.prestarttimer, 2000);
+            if (w.prestarttimer->FirstDelay() >= 0)
+                fireAfter(*w.prestarttimer, w.prestarttimer->FirstDelay());
+            const int64_t origin = startruntime;
+            // The count-in, then a listen and a play bar for each bar.
+            const int64_t end = origin + (2 * w.bars + 1) * 2 * tempo;
+            std::vector<Click> all = clicks(*w.Timer1, int((end - origin + 2) * tickNanoseconds / clockphase::periodNs), origin, tempo);
+            EXPECT_FALSE(w.Timer1->Enabled()) << "the test ended";
+            EXPECT_EQ(clock.now, end) << "at its last bar line";
+            ASSERT_EQ(all.size(), size_t((end - origin) / tempo - 1)) << "every beat clicked but the last bar line";
+            EXPECT_LT(all.back().stampNs, clockphase::soundStampNs(end));
+
+            // A replay whose last two hits come in one tick, a tick before a
+            // beat: the last one sounds a pass late, then the replay ends.
+            // That beat's tick has its first pass 5.3 ms in, and its click
+            // would be handed over by the pass that ends the replay.
+            tickspeed = tempo;
+            lasttesttickspeed = 60;
+            int64_t beat = 2;
+            while (beat * tempo % 3 != 1)
+                ++beat;
+            int64_t last = 0; // the hit time replayed a tick before that beat
+            while (w.replayts(last) < beat * tempo - 1)
+                ++last;
+            ASSERT_EQ(w.replayts(last), beat * tempo - 1);
+            w.notelist->DeleteAllRows();
+            for (int64_t hit : {int64_t(0), int64_t(60), last, last}) {
+                w.notelist->AddRow(QString::number(hit));
+                w.notelist->setCell(w.notelist->LastIndex(), 1, QString::number(hit));
+                w.notelist->setCell(w.notelist->LastIndex(), 3, QStringLiteral("0"));
+            }
+            ASSERT_TRUE(w.startreplay());
+            if (w.replaytimer->FirstDelay() >= 0)
+                fireAfter(*w.replaytimer, w.replaytimer->FirstDelay());
+            const int64_t replayOrigin = startruntime;
+            sound.played.clear();
+            all = clicks(*w.replaytimer, int((beat * tempo + 2) * tickNanoseconds / clockphase::periodNs), replayOrigin, tempo);
+            EXPECT_FALSE(w.replaytimer->Enabled()) << "the replay ended";
+            EXPECT_EQ(all.size(), size_t(beat - 1)) << "the beats before the last hit";
+            resetCase();
         }
-        ASSERT_EQ(sound.names(), QStringList{"hi.wav"});
-        EXPECT_EQ(clock.now, startruntime) << "the origin is read at the start";
-        std::vector<int64_t> into{intoTick()};
-        for (int64_t i : clicks(*w.replaytimer, 2 * 240 * tickNanoseconds / (clockphase::periodMs * ms)))
-            into.push_back(i);
-        ASSERT_GE(into.size(), 6u);
-        for (size_t k = 0; k < into.size(); ++k)
-            EXPECT_NEAR(into[k], 2'000'000, 500'000) << "click " << k;
-        delete resultswin::existing();
-        resetCase();
     }
 }
 

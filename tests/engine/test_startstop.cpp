@@ -118,8 +118,8 @@ TEST_F(StartStopTest, StopCorrectsTablesOfTwoRowsOrMore)
 
 // A test stopped after a bar line, before that bar's next-bar request, leaves
 // the request armed; the next test must not make it during its count-in. A
-// late beat keeps the count-in's bar line a few ticks past the bar span, where
-// a request would otherwise slip in.
+// late pass that makes the count-in's bar line sees a position past the bar
+// span, where a request would otherwise slip in.
 TEST_F(StartStopTest, NoNextBarRequestDuringTheCountInAfterAStopMidBar)
 {
     Window1& w = openWindow();
@@ -130,13 +130,14 @@ TEST_F(StartStopTest, NoNextBarRequestDuringTheCountInAfterAStopMidBar)
     w.BevelButton1_Action(); // STOP
 
     T = startTest();
-    passes(T, T + 243, [&](int64_t t) { return t >= T + 60 && t <= T + 62; });
+    passes(T, T + 243, [&](int64_t t) { return t >= T + 238 && t <= T + 242; });
     EXPECT_EQ(w.pagenumber, 0) << "no bar requested before the count-in's bar line";
     EXPECT_FALSE(countin);
-    EXPECT_EQ(metcount, 0) << "the count-in's bar line came at 243";
-    passes(T + 244, T + 243 + 160);
+    EXPECT_EQ(metcount, 0) << "the count-in's bar line came with the pass at 243";
+    EXPECT_EQ(startruntime, T + 240) << "on the grid";
+    passes(T + 244, T + 240 + 160);
     EXPECT_EQ(w.pagenumber, 0);
-    passes(T + 243 + 161, T + 243 + 161);
+    passes(T + 240 + 161, T + 240 + 161);
     EXPECT_EQ(w.pagenumber, 1) << "requested 161 ticks after the bar line";
 }
 

@@ -158,7 +158,8 @@ TEST_F(TestClockTest, ListenAndPlayTestOfFourBarsPlayedOnTheBeat)
     EXPECT_EQ(clicksOnly(), clicks);
     EXPECT_EQ(endTick, 2160);
 
-    // The listen bar of bar k sounds its rows at T + (2k + 1)B + their place.
+    // The listen bar of bar k sounds its rows at T + (2k + 1)B + their place,
+    // a row on the bar line too: the pass that makes the bar line sounds it.
     std::vector<Event> listened;
     for (const Event& e : sounds)
         if (e.what != "hi.wav" && e.what != "low.wav")
@@ -174,10 +175,7 @@ TEST_F(TestClockTest, ListenAndPlayTestOfFourBarsPlayedOnTheBeat)
     for (int64_t r = 0; r < w.notelist->ListCount(); ++r) {
         int64_t onset = Val(w.notelist->Cell(r, 0));
         int64_t k = onset / 240;
-        // The pass that makes the bar line has already passed the playback
-        // step, so a note on the bar line sounds one pass later.
-        int64_t inBar = onset - k * 240;
-        EXPECT_EQ(inListenBars[r].tick, (2 * k + 1) * 240 + (inBar == 0 ? 1 : inBar)) << "row " << r;
+        EXPECT_EQ(inListenBars[r].tick, (2 * k + 1) * 240 + (onset - k * 240)) << "row " << r;
     }
 
     EXPECT_EQ(requests, (std::vector<int64_t>{720, 1200, 1680}));
@@ -276,32 +274,6 @@ TEST_F(TestClockTest, ListenAndPlayHitAfterAnUnplayedBarGoesToTheNextBarsFirstRo
     EXPECT_EQ(w.notelist->Cell(4, 1), "240");
     for (int64_t r = 0; r < 4; ++r)
         EXPECT_TRUE(w.notelist->Cell(r, 1).isEmpty()) << "row " << r;
-}
-
-TEST_F(TestClockTest, ALatePassDelaysEveryLaterClickButNotTheTimes)
-{
-    Window1& w = openWindow();
-    w.listenplay = false;
-    int64_t T = startTest();
-    takePlayed();
-    // No pass runs from T + 60 to T + 62: the first beat is detected at 63.
-    for (int64_t t = T; t <= T + 310; ++t) {
-        if (t >= T + 60 && t <= T + 62)
-            continue;
-        clock.now = t;
-        size_t before = sound.played.size();
-        w.Timer1_Action();
-        for (size_t i = before; i < sound.played.size(); ++i)
-            sounds.push_back({t - T, sound.played[i].name});
-    }
-    EXPECT_EQ(clicksOnly(), (std::vector<Event>{{63, "low.wav"}, {123, "low.wav"}, {183, "low.wav"},
-                                               {243, "hi.wav"}, {303, "low.wav"}}));
-    EXPECT_FALSE(countin) << "the count-in ends when the position passes the bar span";
-    // A hit is timed from the test start, not from the late click.
-    clock.now = T + 300;
-    w.listenplay = false;
-    EXPECT_TRUE(w.TextField1_KeyDown(" "));
-    EXPECT_EQ(w.notelist->Cell(0, 1), "60");
 }
 
 TEST_F(TestClockTest, HitStripIsClearedOnceShortlyBeforeEachBarLine)
