@@ -4,20 +4,22 @@
 
 namespace res {
 
-#define VELVANE_DEFINE_PICTURE(name, kind)                \
-    PictureRef name()                                     \
-    {                                                     \
-        static platform::PictureSlot slot(#name ".png"); \
-        return slot.get();                                \
+// The slots are never destroyed: a process that ends from inside the event
+// loop (foreignexit.h) must not free a sound the sound thread still plays.
+#define VELVANE_DEFINE_PICTURE(name, kind)                                  \
+    PictureRef name()                                                       \
+    {                                                                       \
+        static platform::PictureSlot& slot = *new platform::PictureSlot(#name ".png"); \
+        return slot.get();                                                  \
     }
 VELVANE_PICTURES(VELVANE_DEFINE_PICTURE)
 #undef VELVANE_DEFINE_PICTURE
 
-#define VELVANE_DEFINE_SOUND(name)                      \
-    SoundRef name()                                     \
-    {                                                   \
-        static sound::SoundSlot slot(#name ".wav");    \
-        return slot.get();                              \
+#define VELVANE_DEFINE_SOUND(name)                                            \
+    SoundRef name()                                                           \
+    {                                                                         \
+        static sound::SoundSlot& slot = *new sound::SoundSlot(#name ".wav"); \
+        return slot.get();                                                    \
     }
 VELVANE_SOUNDS(VELVANE_DEFINE_SOUND)
 #undef VELVANE_DEFINE_SOUND

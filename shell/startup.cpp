@@ -1,5 +1,6 @@
 #include "shell/startup.h"
 #include "platform/fonts.h"
+#include "platform/foreignexit.h"
 #include "platform/midi.h"
 #include "platform/quitsignals.h"
 #include "platform/services.h"
@@ -101,9 +102,11 @@ int _Main(int& argc, char** argv, const std::function<void()>& makeDefaultView)
     });
     if (platform::quitRequested())
         status = platform::quitCode();
-    else if (started)
+    else if (started) {
+        platform::armForeignExit();
         status = application->exec();
-    else
+        platform::disarmForeignExit();
+    } else
         status = 1;
     // Every way out comes here. Windows go before the application object
     // they belong to, and MIDI input ends while its library is still there.

@@ -777,6 +777,43 @@ def scenario_on_screen(run):
         manager.wait(10)
 
 
+def scenario_display_lost(run):
+    """The X server killed under the program, idle and during a test: the
+    program ends by itself with a non-zero status and one line on the
+    terminal, not by a crash signal, and the data folder holds the data file
+    as it was and nothing else."""
+    for during_test in (False, True):
+        what = "during a test" if during_test else "while idle"
+        if during_test:
+            run.display = Display(run.workdir, SCREENS.get("display-lost"))
+        run.write_settings()
+        stored = run.data_bytes()
+        run.start()
+        if during_test:
+            run.click_start()
+            time.sleep(PRESTART + 1.0)  # the count-in runs
+        log = os.path.join(run.workdir, f"program-{run.starts}.log")
+        said_before = os.path.getsize(log)
+        run.display.process.kill()
+        run.display.process.wait()
+        program, run.program = run.program, None
+        try:
+            status = program.wait(QUIT_DEADLINE)
+        except subprocess.TimeoutExpired:
+            program.kill()
+            program.wait()
+            raise Failure(f"{what}: the program did not end within {QUIT_DEADLINE} s of losing its display")
+        with open(log, errors="replace") as f:
+            f.seek(said_before)
+            said = [line for line in f.read().splitlines() if line.strip()]
+        print(f"{what}: status {status}, said {said}")
+        check(status > 0, f"{what}: the program ended with status {status}"
+              + (f" (signal {-status})" if status < 0 else ""))
+        check(len(said) == 1, f"{what}: the program said {len(said)} lines, not one: {said}")
+        check(run.data_bytes() == stored, f"{what}: the data file changed")
+        check(os.listdir(run.folder) == ["mydata.txt"], f"{what}: the data folder holds {os.listdir(run.folder)}")
+
+
 PANEL_HEIGHT = 27
 
 
@@ -896,6 +933,7 @@ SCENARIOS = {
     "focus": scenario_focus,
     "on-screen": scenario_on_screen,
     "options-centred": scenario_options_centred,
+    "display-lost": scenario_display_lost,
 }
 
 
