@@ -4,6 +4,7 @@
 #include <QDir>
 #include <QElapsedTimer>
 #include <QFile>
+#include <QFileInfo>
 #include <QProcess>
 #include <QTemporaryDir>
 #include <QThread>
@@ -88,14 +89,25 @@ TEST(ProgramMidi, TheMidiLibrariesPrintNothingOnTheTerminal)
 TEST(ProgramWrites, AClosedStderrPipeOrAFileSizeLimitDoesNotEndTheProgram)
 {
     // With no sound driver the start writes its line on stderr, a pipe that
-    // nobody reads any more; SIGTERM is handled only once the start is over,
-    // so the program has met the failed write by the time it ends.
+    // nobody reads any more. The main window opens MIDI input after that
+    // line, so once the stand-in PortMidi logs its first call the program has
+    // met the failed write, and is still running.
     QTemporaryDir home;
     ASSERT_TRUE(home.isValid());
+    const QString logPath = home.path() + QStringLiteral("/midi.log");
     QProcessEnvironment extra;
     extra.insert(QStringLiteral("SDL_AUDIODRIVER"), QStringLiteral("nosuchdriver"));
+    ASSERT_NO_FATAL_FAILURE(useStandInMidi(extra, home.path(), "device Stand-in-keys\n"));
+    extra.insert(QStringLiteral("VELVANE_MIDI_LOG"), logPath);
     ProgramRun run;
     ASSERT_NO_FATAL_FAILURE(start(run, home.path(), SIGTERM, extra, Stderr::ClosedPipe));
+    QElapsedTimer waited;
+    waited.start();
+    while (QFileInfo(logPath).size() <= 0 && run.program.state() == QProcess::Running && waited.elapsed() < kEndMs)
+        QThread::msleep(5);
+    ASSERT_EQ(run.program.state(), QProcess::Running)
+        << "ended by the write to the closed pipe (exit status " << run.program.exitCode() << ")";
+    ASSERT_GT(QFileInfo(logPath).size(), 0) << "the main window never opened MIDI input";
     // A write past the file-size limit fails with EFBIG instead.
     EXPECT_TRUE(inSignalMask(run.pid, "SigIgn", SIGXFSZ)) << "SIGXFSZ would end the program";
     ASSERT_TRUE(endWith(run, SIGTERM));
