@@ -654,6 +654,44 @@ TEST_F(DataFile, ASaveThroughALinkReplacesTheFileItLeadsToAndKeepsTheLink)
     }
 }
 
+// mydata.txt linked to a file on another file system (a synced or mounted
+// folder): the save's temporary file must lie beside the target, since a
+// rename cannot cross file systems. The other file system is a small tmpfs,
+// mounted in a mount namespace of the test's own, where the save runs.
+TEST_F(DataFile, ASaveThroughALinkToAnotherFileSystemReplacesTheFileThere)
+{
+    const QString unshare = QStandardPaths::findExecutable(QStringLiteral("unshare"));
+    if (unshare.isEmpty() || ::geteuid() != 0)
+        GTEST_SKIP() << "needs unshare and root to mount a tmpfs of the test's own";
+    const QString mounted = dir.filePath(QStringLiteral("elsewhere"));
+    const QString data = dir.filePath(QStringLiteral("data"));
+    ASSERT_TRUE(QDir().mkpath(mounted));
+    ASSERT_TRUE(QDir().mkpath(data));
+    const char* script = R"sh(
+        mount -t tmpfs -o size=1m velvane-test "$1" || exit 77
+        # The file there, then the link to it.
+        "$3" "$1" totaltests=5 || exit 1
+        ln -s "$1/mydata.txt" "$2/mydata.txt" || exit 1
+        "$3" "$2" totaltests=77 || { echo "the save through the link failed"; exit 10; }
+        [ -L "$2/mydata.txt" ] || { echo "the link was replaced"; exit 11; }
+        echo "there: $(ls -A "$1" | tr '\n' ' ')"
+        echo "here: $(ls -A "$2" | tr '\n' ' ')"
+        "$4" "$1" | grep '^line1='
+    )sh";
+    QProcess helper;
+    helper.setProcessChannelMode(QProcess::MergedChannels);
+    helper.start(unshare, {QStringLiteral("--mount"), QStringLiteral("--propagation"), QStringLiteral("private"),
+                         QStringLiteral("sh"), QStringLiteral("-c"), QString::fromLatin1(script), QStringLiteral("sh"),
+                         mounted, data, QStringLiteral(VELVANE_WRITE_DATAFILE), QStringLiteral(VELVANE_READ_DATAFILE)});
+    ASSERT_TRUE(helper.waitForFinished(60000));
+    const QString said = QString::fromLocal8Bit(helper.readAll());
+    if (helper.exitCode() == 77)
+        GTEST_SKIP() << "no tmpfs could be mounted here: " << said.toStdString();
+    EXPECT_EQ(helper.exitCode(), 0) << said.toStdString();
+    EXPECT_EQ(said.toStdString(), "there: mydata.txt \nhere: mydata.txt \nline1=77\n")
+        << "the new content lies beside the target, the link stays, nothing is left over";
+}
+
 TEST_F(DataFile, WhatCannotBeReplacedAtSaveTimeStaysAsItIsAndTheSaveSaysWhy)
 {
     // Put in place of the data file while the program runs, after the start
