@@ -228,16 +228,21 @@ class Run:
     def terminate(self):
         """Ends the program with SIGTERM; fails when it does not end."""
         self.stop_tapper()
+        self.program.send_signal(signal.SIGTERM)
+        status = self.wait_for_end("SIGTERM")
+        # SIGTERM quits the way File > Quit does.
+        check(status == 0, f"the program ended with status {status} on SIGTERM")
+
+    def wait_for_end(self, cause):
+        """The program's exit status once it has ended after `cause`; fails
+        when it does not end."""
         program, self.program = self.program, None
-        program.send_signal(signal.SIGTERM)
         try:
-            status = program.wait(QUIT_DEADLINE)
+            return program.wait(QUIT_DEADLINE)
         except subprocess.TimeoutExpired:
             program.kill()
             program.wait()
-            raise Failure(f"SIGTERM did not end the program within {QUIT_DEADLINE} s")
-        # SIGTERM quits the way File > Quit does.
-        check(status == 0, f"the program ended with status {status} on SIGTERM")
+            raise Failure(f"{cause} did not end the program within {QUIT_DEADLINE} s")
 
     # --- taps ----------------------------------------------------------------
 
@@ -796,13 +801,7 @@ def scenario_display_lost(run):
         said_before = os.path.getsize(log)
         run.display.process.kill()
         run.display.process.wait()
-        program, run.program = run.program, None
-        try:
-            status = program.wait(QUIT_DEADLINE)
-        except subprocess.TimeoutExpired:
-            program.kill()
-            program.wait()
-            raise Failure(f"{what}: the program did not end within {QUIT_DEADLINE} s of losing its display")
+        status = run.wait_for_end(f"losing its display {what}")
         with open(log, errors="replace") as f:
             f.seek(said_before)
             said = [line for line in f.read().splitlines() if line.strip()]

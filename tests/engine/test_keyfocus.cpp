@@ -34,6 +34,16 @@ protected:
     }
 };
 
+// Both modes, with repeat mode off and on: how a test ends differs.
+struct Mode {
+    const char* what;
+    bool listenplay, repeat;
+};
+const Mode modes[] = {{"continuous", false, false},
+                      {"continuous, repeat mode", false, true},
+                      {"listen and play", true, false},
+                      {"listen and play, repeat mode", true, true}};
+
 class KeyFocusTest : public AppTest {
 protected:
     // What the window manager does when the user clicks into a window.
@@ -285,14 +295,6 @@ TEST_F(KeyFocusTest, AfterATestTheStartButtonHasTheKeyboard)
              endClosingTaps(w);
          }},
     };
-    struct Mode {
-        const char* what;
-        bool listenplay, repeat;
-    };
-    const Mode modes[] = {{"continuous", false, false},
-                          {"continuous, repeat mode", false, true},
-                          {"listen and play", true, false},
-                          {"listen and play, repeat mode", true, true}};
     for (const Mode& m : modes) for (const Case& c : cases) {
         SCOPED_TRACE(std::string(m.what) + ", " + c.what);
         Window1& w = shownWindow();
@@ -357,14 +359,6 @@ TEST_F(KeyFocusTest, ATestEndingWhileTheUserIsElsewhereLeavesTheKeyboardThere)
 // next test (in repeat mode, the held test again).
 TEST_F(KeyFocusTest, TheClosingTapsOfATestStartNothing)
 {
-    struct Mode {
-        const char* what;
-        bool listenplay, repeat;
-    };
-    const Mode modes[] = {{"continuous", false, false},
-                          {"continuous, repeat mode", false, true},
-                          {"listen and play", true, false},
-                          {"listen and play, repeat mode", true, true}};
     for (const Mode& m : modes) {
         SCOPED_TRACE(m.what);
         Window1& w = shownWindow();
