@@ -478,17 +478,19 @@ TEST_F(KeyFocusTest, WithNoTestRunningSpaceStartsTheNextTest)
         clickOn(w.BevelButton1);
         ASSERT_FALSE(w.testrunning());
         c.use(w);
-        // Space on the options button would open the modal window again.
+        // Space on the options button would open the modal window again: a
+        // look every few milliseconds closes it (the key's press and release
+        // may each let timers run).
         bool reopened = false;
         QTimer guard;
-        guard.setSingleShot(true);
+        guard.setInterval(5);
         QObject::connect(&guard, &QTimer::timeout, [&] {
             if (optionwin* o = optionwin::existing()) {
                 reopened = true;
                 o->close();
             }
         });
-        guard.start(0);
+        guard.start();
         press(Qt::Key_Space);
         guard.stop();
         EXPECT_FALSE(reopened) << "Space opened the options window again";
