@@ -782,6 +782,40 @@ def scenario_on_screen(run):
         manager.wait(10)
 
 
+# The slowest tempo and the earliest next bar: a continuous test then ends
+# 133 ticks (2.2 s) before its last bar line.
+CLOSING_SETTINGS = ["tickspeed=80", "earlychange=100"]
+CLOSING_S = (80 * 100 // 60 + harness.EARLY_WINDOW_TICKS) * TICK  # and a late tap's time
+
+
+def scenario_closing_taps(run):
+    """A Space tapped right after a continuous test has ended, while the
+    player is still in its last bar, starts nothing; once the last bar and a
+    late tap's time are over, Space starts the next test."""
+    run.write_settings(*CLOSING_SETTINGS)
+    data_file = os.path.join(run.folder, "mydata.txt")
+    saved_before = os.stat(data_file).st_mtime_ns
+    run.start()
+    run.start_tapper()
+    run.click_start()
+    # The end of the test saves it: the file's time tells the moment.
+    wait_for("the test to end", lambda: os.stat(data_file).st_mtime_ns != saved_before, TEST_DEADLINE, 0.01)
+    ended = time.monotonic()
+    run.tap("space")
+    tapped = time.monotonic() - ended
+    check(tapped < CLOSING_S / 2, f"the machine took {tapped:.2f} s to tap after the end")
+    time.sleep(0.5)
+    check(run.start_face() == run.idle_face, "Space in the last bar after the test's end started the next test")
+    data = run.read_data()
+    check(data and data.get("line1") == "1", f"the test was not saved: {data}")
+    time.sleep(max(0.0, ended + CLOSING_S + 0.5 - time.monotonic()))
+    run.tap("space")
+    wait_for("Space after the last bar to start the next test", lambda: run.start_face() != run.idle_face,
+             WINDOW_DEADLINE, 0.1)
+    print(f"tapped {tapped * 1000:.0f} ms after the end: nothing started; after the last bar Space started a test")
+    run.terminate()
+
+
 def scenario_display_lost(run):
     """The X server killed under the program, idle and during a test: the
     program ends by itself with a non-zero status and one line on the
@@ -933,6 +967,7 @@ SCENARIOS = {
     "on-screen": scenario_on_screen,
     "options-centred": scenario_options_centred,
     "display-lost": scenario_display_lost,
+    "closing-taps": scenario_closing_taps,
 }
 
 
