@@ -10,6 +10,7 @@
 #include <QThread>
 #include <gtest/gtest.h>
 #include "support/program_run.h"
+#include <atomic>
 #include <csignal>
 #include <unistd.h>
 
@@ -40,6 +41,23 @@ void useStandInMidi(QProcessEnvironment& env, const QString& folder, const char*
     script.close();
     env.insert(QStringLiteral("LD_LIBRARY_PATH"), QStringLiteral(VELVANE_STANDIN_PORTMIDI_DIR));
     env.insert(QStringLiteral("VELVANE_MIDI_SCRIPT"), scriptPath);
+}
+
+// The helper that signals the program signals nothing once the program is
+// not running: a pid of 0 would reach every process of this test's group.
+// SIGWINCH, which every process here ignores unless it asks for it, shows
+// whether this process was reached.
+std::atomic<int> windowChanges{0};
+
+TEST(ProgramRun, AProgramThatIsNotRunningIsNotSignalled)
+{
+    struct sigaction counting {}, saved {};
+    counting.sa_handler = [](int) { windowChanges.fetch_add(1); };
+    ASSERT_EQ(::sigaction(SIGWINCH, &counting, &saved), 0);
+    ProgramRun neverStarted;
+    EXPECT_FALSE(endWith(neverStarted, SIGWINCH));
+    ::sigaction(SIGWINCH, &saved, nullptr);
+    EXPECT_EQ(windowChanges.load(), 0) << "the signal reached the test's own process group";
 }
 
 TEST_P(ProgramSignals, EndTheProgramLikeQuitWritingNothing)

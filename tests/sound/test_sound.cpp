@@ -674,7 +674,10 @@ TEST(SdlMixer, APipeWireServerWithoutAudioOutputsIsPassedOver)
     const pid_t serverPid = pid_t(server.processId());
     std::thread watchdog([finished = done.get_future(), serverPid] {
         if (finished.wait_for(std::chrono::seconds(10)) != std::future_status::ready) {
-            ::kill(serverPid, SIGKILL);
+            // A server that ended at once has the pid 0: kill(0, ...) would
+            // end this test's whole process group, ctest with it.
+            if (serverPid > 0)
+                ::kill(serverPid, SIGKILL);
             std::fputs("FAILED: the open waited on PipeWire\n", stdout);
             std::fflush(stdout);
             std::_Exit(1);

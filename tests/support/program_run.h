@@ -82,12 +82,15 @@ inline void start(ProgramRun& run, const QString& home, int signal, const QProce
 // runs at the end; a signal that does not end the program still fails it.
 constexpr int kEndMs = 30000;
 
-// Sends the signal; true when the program ended within kEndMs.
+// Sends the signal; true when the program ended within kEndMs. A program
+// that never started or already ended is not signalled: its pid is 0 or may
+// be another process's, and kill(0, ...) would signal this test's whole
+// process group, ctest with it.
 inline bool endWith(ProgramRun& run, int signal, qint64* ms = nullptr)
 {
     QElapsedTimer toExit;
     toExit.start();
-    if (::kill(run.pid, signal) != 0)
+    if (run.pid <= 0 || run.program.state() != QProcess::Running || ::kill(pid_t(run.pid), signal) != 0)
         return false;
     const bool ended = run.program.waitForFinished(kEndMs);
     if (ms)
