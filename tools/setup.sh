@@ -3,9 +3,11 @@
 # Does nothing when everything is already there. Without root it installs
 # through sudo; without sudo either it says what to run as root and stops.
 #   tools/setup.sh           the program and its tests
-#   tools/setup.sh --bench   also PipeWire's session manager, which the benchmarks
-#                            run against (BENCH_SERVER=pipewire); the program needs
-#                            none of it. The tests meet PipeWire without it.
+#   tools/setup.sh --bench   also PipeWire's session manager and D-Bus, which the
+#                            benchmarks run against (BENCH_SERVER=pipewire) and
+#                            the test of SDL's PipeWire driver needs (skipped
+#                            without it); the program needs none of it. It names
+#                            them first.
 set -euo pipefail
 
 packages=(
@@ -23,7 +25,10 @@ packages=(
 )
 if [ "${1:-}" = "--bench" ]; then
   # WirePlumber links the streams and needs a D-Bus session.
-  packages+=(wireplumber dbus)
+  bench_packages=(wireplumber dbus)
+  echo "tools/setup.sh --bench also installs ${bench_packages[*]}: PipeWire's session manager and its D-Bus," \
+    "for the benchmarks on PipeWire and the test of SDL's PipeWire driver"
+  packages+=("${bench_packages[@]}")
 fi
 # More packages to require, for the set-up's own test (one never installed).
 read -r -a extra <<<"${VELVANE_SETUP_EXTRA_PACKAGES:-}"

@@ -7,7 +7,8 @@ Each scenario starts the built program on its own Xvfb display with its own
 data folder, presses START with xdotool, plays a test with key taps or with
 scripted MIDI notes from the stand-in PortMidi library, reads the data file
 back the way the next start reads it, and ends the program with SIGTERM.
-Exit status 0 passed, 1 failed, 77 skipped (no Xvfb or xdotool here).
+Exit status 0 passed, 1 failed, 77 skipped (no Xvfb or xdotool here) with a
+line "SKIPPED: <reason>", by which CTest marks it skipped.
 
 Everything waits on conditions (window mapped, data file rewritten, message
 box shown) with generous deadlines, so a loaded machine slows a run down

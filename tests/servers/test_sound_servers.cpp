@@ -85,7 +85,9 @@ protected:
     void needs(SoundServer::Kind kind)
     {
         if (const QStringList absent = SoundServer::missing(kind); !absent.isEmpty()) {
-            GTEST_SKIP() << "not installed here: " << absent.join(' ').toStdString() << " (tools/setup.sh; the session manager with --bench)";
+            GTEST_SKIP() << "not installed here: " << absent.join(' ').toStdString() << " ("
+                         << (kind == SoundServer::Kind::PipeWire ? "tools/setup.sh --bench" : "tools/setup.sh")
+                         << " installs it)";
         }
     }
     // The server of this kind, up, for the mixer in this process.

@@ -2,7 +2,8 @@
 # tools/setup.sh as a new user meets it, run as a normal user and installing
 # nothing: with everything there it does nothing; with a package missing and
 # no sudo it names the apt-get line to run as root; with a sudo whose apt-get
-# fails it says so in a few lines and names the log that holds apt's output.
+# fails it says so in a few lines and names the log that holds apt's output;
+# with --bench it first names the packages that adds.
 #   test_setup.sh SETUP_SH
 set -euo pipefail
 skip=77
@@ -42,11 +43,11 @@ fail() {
   printf '%s\n' "--- its output (status $status):" "$output"
   failures=$((failures + 1))
 }
-# setup PATH EXTRA_PACKAGES: sets status and output.
+# setup PATH EXTRA_PACKAGES [ARGUMENTS...]: sets status and output.
 setup() {
   set +e
   output=$("${as_user[@]}" env -i PATH="$1" HOME="$work" TMPDIR="$work/tmp" \
-    VELVANE_SETUP_EXTRA_PACKAGES="$2" bash "$work/setup.sh" 2>&1)
+    VELVANE_SETUP_EXTRA_PACKAGES="$2" bash "$work/setup.sh" "${@:3}" 2>&1)
   status=$?
   set -e
 }
@@ -70,6 +71,11 @@ if [ $status -ne 1 ] || [ -z "$log" ] || [ "$(wc -l <<<"$output")" -gt 5 ]; then
   fail "a failing apt-get through sudo did not end in a few lines naming the log"
 elif ! grep -q "E: the stand-in sudo refused: env DEBIAN_FRONTEND=noninteractive apt-get update" "$log"; then
   fail "the log $log does not hold apt's output"
+fi
+
+setup "$work/bin" "" --bench
+if ! head -n 1 <<<"$output" | grep -q "^tools/setup.sh --bench also installs wireplumber dbus: "; then
+  fail "the set-up with --bench did not first name what it adds"
 fi
 
 [ $failures -eq 0 ] && echo "passed"

@@ -649,7 +649,7 @@ TEST(SdlMixer, APipeWireServerWithoutAudioOutputsIsPassedOver)
 {
     const QString pipewire = QStandardPaths::findExecutable(QStringLiteral("pipewire"));
     if (pipewire.isEmpty())
-        GTEST_SKIP() << "no pipewire here (tools/setup.sh --bench installs it)";
+        GTEST_SKIP() << "no pipewire here (tools/setup.sh installs it)";
     QTemporaryDir runtime;
     ASSERT_TRUE(runtime.isValid());
     QProcess server;

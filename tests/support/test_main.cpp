@@ -1,11 +1,13 @@
 // Test entry: the offscreen platform on a large screen unless told
-// otherwise, then the application object, then GoogleTest.
+// otherwise, then the application object, then GoogleTest, whose skipped
+// tests must say why (skip_reasons.h).
 #include <gtest/gtest.h>
 #include <QApplication>
 #include <cstdlib>
 #include <string_view>
 
 #include "sound/sdl_mixer.h"
+#include "support/skip_reasons.h"
 
 #ifdef VELVANE_TEST_APP_OBJECT
 #include "shell/velvane.h"
@@ -24,6 +26,8 @@ int main(int argc, char** argv)
     if (!std::getenv("SDL_AUDIODRIVER"))
         setenv("SDL_AUDIODRIVER", "dummy", 1);
     ::testing::InitGoogleTest(&argc, argv);
+    // Owned by GoogleTest from here on.
+    ::testing::UnitTest::GetInstance()->listeners().Append(new testsupport::SkipReasons);
 #ifdef VELVANE_TEST_APP_OBJECT
     Velvane app(argc, argv);
     app.Event_Open();
