@@ -17,6 +17,7 @@ sound it plays.
 """
 import array
 import collections
+import itertools
 import os
 import signal
 import subprocess
@@ -49,10 +50,12 @@ STALL_S = 0.02
 # A fault of what the program sounded, with the stretch of time it concerns
 # (monotonic seconds).
 Fault = collections.namedtuple("Fault", "text start end")
-# The voices heard, as (monotonic time, name), and the stretches in which the
-# recording was stalled, as (from, to): there the times it gives, and the
-# program's sounds themselves, may be late by the stall.
-Track = collections.namedtuple("Track", "voices stalls")
+# The voices heard, as (monotonic time, name), the stretches in which the
+# recording was stalled, as (from, to), where the times it gives, and the
+# program's sounds themselves, may be late by the stall, and the time from
+# which the recording matches no sound of the program (None: it all does),
+# where the voices end.
+Track = collections.namedtuple("Track", "voices stalls unmatched")
 
 
 def record(fifo, raw_path, stamps_path):
@@ -156,51 +159,64 @@ def _clamp(v):
 
 
 def find_voices(samples, sounds):
-    """The voices in a recording, as (first sample, sound name), in order.
+    """The voices in a recording, as (first sample, sound name), in order,
+    and the first sample that no choice below explains (None: every one).
 
     Walks the recording; where it differs from the voices found so far, one
     sound starts at that sample, or two start there or a few samples apart
     (each sound starts a fixed time after its play, to the frame, so a click
     and a hit sound asked for close together start that close): the choice
     whose samples, added to what sounds already, match the recording for
-    longest is taken, the one with fewer voices where two match as long."""
+    longest is taken, the one with fewer voices where two match as long.
+    Where none of those matches, three start at that very sample: sounds
+    overdue after a stall (a click and the taps that came during it) all
+    start at the first frame of the buffer after it."""
     names = list(sounds)
     # (name, offset from the divergence) for each voice of a choice.
     choices = [((a, 0),) for a in names]
     choices += [((a, 0), (b, apart)) for a in names for b in names for apart in range(LEAST_MATCH)
                 if apart > 0 or a <= b]
+    together = [tuple((name, 0) for name in three) for three in itertools.combinations_with_replacement(names, 3)]
     expected = [0] * len(samples)  # unclamped sum of the voices found
     voices = []
     n = len(samples)
+
+    def matched(choice, s):
+        """How many samples from `s` the choice explains."""
+        length = 0
+        limit = min(n - s, MATCH_ENOUGH)
+        while length < limit:
+            v = expected[s + length]
+            for name, apart in choice:
+                if apart <= length < apart + len(sounds[name]):
+                    v += sounds[name][length - apart]
+            if _clamp(v) != samples[s + length]:
+                break
+            length += 1
+        return length
+
     s = 0
     while s < n:
         if _clamp(expected[s]) == samples[s]:
             s += 1
             continue
         best, best_len = None, 0
-        for choice in choices:
-            length = 0
-            limit = min(n - s, MATCH_ENOUGH)
-            while length < limit:
-                v = expected[s + length]
-                for name, apart in choice:
-                    if apart <= length < apart + len(sounds[name]):
-                        v += sounds[name][length - apart]
-                if _clamp(v) != samples[s + length]:
-                    break
-                length += 1
-            if length > best_len:
-                best, best_len = choice, length
+        for group in (choices, together):
+            for choice in group:
+                length = matched(choice, s)
+                if length > best_len:
+                    best, best_len = choice, length
+            if best_len >= LEAST_MATCH:
+                break
         if best is None or best_len < LEAST_MATCH:
-            raise ValueError(f"sample {s} ({s / RATE:.3f} s) matches no sound of the program")
+            return sorted(voices), s
         for name, apart in best:
             voices.append((s + apart, name))
             sound = sounds[name]
             for i in range(min(len(sound), n - s - apart)):
                 expected[s + apart + i] += sound[i]
         s += 1
-    voices.sort()
-    return voices
+    return sorted(voices), None
 
 
 def buffer_period(stamps):
@@ -235,27 +251,33 @@ def sample_time(stamps, sample, period):
     raise ValueError(f"sample {sample} is past the recording")
 
 
-def stalls(stamps, period):
-    """The stretches, as (from, to), in which the running stream's reads came
-    more than STALL_S later than the driver's pace brings them, or piled up
-    beyond one full read while the recorder was held up."""
+def stalls(stamps, period, running):
+    """The stretches, as (from, to), in which the stream's reads came more
+    than STALL_S later than the driver's pace brings them, or piled up beyond
+    one full read while the recorder was held up. Only those that begin
+    within `running` (from, to), where the stream surely ran: a stream that
+    rests (closed) stops its reads as a stall would."""
     found = []
     for (t0, _, n0), (t1, _, n1) in zip(stamps, stamps[1:]):
-        if n0 != FULL_READ:
-            continue  # after a close's flush: the stream rested
+        if n0 != FULL_READ or not running[0] <= t0 <= running[1]:
+            continue  # after a close's flush, or outside the run: it may have rested
         if n1 > FULL_READ or t1 - t0 > n1 / BUFFER_FRAMES * period + STALL_S:
             found.append((t0, t1))
     return found
 
 
-def heard(recorder, res_dir):
-    """Ends the recording; returns its Track."""
+def heard(recorder, res_dir, running_from):
+    """Ends the recording; returns its Track. The stream runs from
+    `running_from` (monotonic seconds) to the last sound it holds."""
     samples, stamps = recorder.stop()
     if not samples:
         raise ValueError("the program wrote no sound at all")
     period = buffer_period(stamps)
-    voices = [(sample_time(stamps, s, period), name) for s, name in find_voices(samples, load_sounds(res_dir))]
-    return Track(voices, stalls(stamps, period))
+    found, unmatched = find_voices(samples, load_sounds(res_dir))
+    voices = [(sample_time(stamps, s, period), name) for s, name in found]
+    unmatched_at = sample_time(stamps, unmatched, period) if unmatched is not None else None
+    end = unmatched_at if unmatched_at is not None else voices[-1][0] if voices else running_from
+    return Track(voices, stalls(stamps, period, (running_from, end)), unmatched_at)
 
 
 def stalled(fault, track, margin):
@@ -303,7 +325,8 @@ def hit_sounds(voices, taps, last_within):
     left = 0  # the first tone not yet matched to a tap
     for k, (tap, end) in enumerate(zip(taps, ends)):
         for tone in [tone for tone in tones[left:] if tone < tap]:
-            faults.append(Fault(f"a hit sound {(tap - tone) * 1000:.0f} ms before tap {k}, after none", tone, tap))
+            faults.append(Fault(f"a hit sound {(tap - tone) * 1000:.0f} ms before tap {k} that no tap asked for", tone,
+                                tap))
             left += 1
         if left < len(tones) and tones[left] < end:
             left += 1

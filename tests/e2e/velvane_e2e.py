@@ -56,6 +56,8 @@ TOTALS_REGION = (730, 100, 230, 200)
 # A stall of the recording within this of a fault's stretch may explain it:
 # two of the recorder's reads.
 STALL_MARGIN_S = 0.1
+# From START until the sound stream, opened by it, is surely read.
+STREAM_OPEN_S = 0.2
 # A run that lost its display, or whose faults a stall of the machine
 # explains, is made again, up to this many runs in all; a fault of the
 # program shows in every run.
@@ -397,7 +399,9 @@ def scenario_sound(run):
         played = sight_read_test(run)
         run.wait_for_tests(1)
         run.terminate()
-        track = sound_track.heard(recorder, os.path.join(run.build, "tools", "res"))
+        # The stream opens at START and runs through the test; its first read
+        # after the open comes a few buffers later.
+        track = sound_track.heard(recorder, os.path.join(run.build, "tools", "res"), played.pressed + STREAM_OPEN_S)
     except ValueError as error:
         raise Failure(f"the recording: {error}")
     finally:
@@ -406,7 +410,13 @@ def scenario_sound(run):
     longest = max((end - begin for begin, end in track.stalls), default=0)
     print(f"the recording stalled {len(track.stalls)} times, the longest {longest * 1000:.0f} ms")
 
-    faults, first_click = sound_track.metronome(track.voices, READING_TEMPO, expected_clicks())
+    if track.unmatched is not None:
+        # Nothing after it can be told apart.
+        faults, first_click = [sound_track.Fault(f"the recording matches no sound of the program from "
+                                                 f"{track.unmatched - pressed:.3f} s after the press",
+                                                 track.unmatched, track.unmatched)], None
+    else:
+        faults, first_click = sound_track.metronome(track.voices, READING_TEMPO, expected_clicks())
     if first_click is not None:
         # The count-in begins when the pre-start wait ends: in the tick the
         # wait ends in, after the press (stamped before it left) reached the
@@ -417,7 +427,8 @@ def scenario_sound(run):
                                             f"wait of {PRESTART} s", pressed, first_click))
     # A hit sound sounds before the next tap; the taps are at least a half
     # beat apart.
-    faults += sound_track.hit_sounds(track.voices, played.tapped, READING_TEMPO / 2 * TICK)
+    if track.unmatched is None:
+        faults += sound_track.hit_sounds(track.voices, played.tapped, READING_TEMPO / 2 * TICK)
     said = [fault.text for fault in faults]
     if played.unread:
         said.append(f"not shown by their start: {', '.join(played.unread)}")
