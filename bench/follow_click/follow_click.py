@@ -37,7 +37,7 @@ sys.path.insert(0, os.path.join(HERE, "..", "stall_probe"))
 from program import SIXTEEN_BARS, BenchError, Program, load, now, start_recorder  # noqa: E402
 from harness import PRESTART_S, TICKS_PER_SECOND  # noqa: E402
 from recording import Recording  # noqa: E402
-from stall_probe import STALL_MS, late_wakeups  # noqa: E402
+from stall_probe import Beside, stall_text  # noqa: E402
 import follow_report  # noqa: E402
 
 sys.path.insert(0, os.path.join(HERE, "..", "..", "tests", "e2e"))
@@ -55,8 +55,6 @@ TIMING_BEATS = range(follow_report.COUNT_IN_BEATS - 1)
 RECORDING_LAG_NS = 150_000_000  # the recording holds a moment this long after it
 HELD_BEATS = (21, 36, 50)  # of the test, the count-in's first click being beat 0
 HOLD_LEAD_NS = 5_000_000  # a hold begins this long before the beat's tick
-STALL_PROBE = os.path.join(HERE, "..", "stall_probe", "stall_probe.py")
-STALL_SLEEPERS = 2
 
 
 class ClickFollower:
@@ -142,9 +140,7 @@ class Player:
         self.tapped = []
 
     def press_start(self):
-        self.stalls_path = os.path.join(self.work, "stalls.txt")
-        self.probe = subprocess.Popen([sys.executable, STALL_PROBE, str(self.test_s), str(STALL_SLEEPERS),
-                                       "--times", self.stalls_path], stdout=subprocess.PIPE, text=True)
+        self.probe = Beside(self.test_s, os.path.join(self.work, "stalls.txt"))
         self.cpu_start = cpu_seconds(self.program.pid), now()
         self.load_start = load()
         pressed = now()
@@ -159,11 +155,6 @@ class Player:
 
     def finish(self):
         pass
-
-    def stalls(self):
-        """The probe's line and its late wake-ups, once the test is over."""
-        summary = self.probe.communicate(timeout=self.test_s + 30)[0].strip()
-        return summary, late_wakeups(self.stalls_path)
 
 
 class Holder:
@@ -242,9 +233,7 @@ def run(program, recorder, work, inp, bpm, play_log_fd):
     cpu = (cpu_seconds(program.pid) - player.cpu_start[0]) / (now() - player.cpu_start[1]) * 100
     load_end = load()
     follower.close()
-    probe_line, wakeups = player.stalls()
-    stall_count = sum(1 for _, _, d in wakeups if d > STALL_MS) / STALL_SLEEPERS
-    latest = max((d for _, _, d in wakeups), default=0)
+    probe_line, wakeups = player.probe.result()
     stalls = wakeups + holder.holds  # what may have touched a click or a tap
     perfect, near, way_off, rows = scored(program)
 
@@ -265,7 +254,7 @@ def run(program, recorder, work, inp, bpm, play_log_fd):
     server = os.environ.get("BENCH_SERVER", "pulseaudio")
     return (f"follow {inp} {server} {bpm} bpm: perfect {perfect} of {rows} ({100 * perfect / rows:.1f} %), "
             f"near {near}, way off {way_off}; {taps.summary(perfect)}; {click_report.summary()}; "
-            f"stalls {stall_count:.0f} a sleeper, the latest {latest:.0f} ms; load {player.load_start}; "
+            f"{stall_text(wakeups)}; load {player.load_start}; "
             f"program {cpu:.1f} % of a core{holder.text()}")
 
 

@@ -18,7 +18,9 @@ from xtest import stamp_arrival_ns  # noqa: E402
 
 NS = 1_000_000_000
 COUNT_IN_BEATS = 4
-ONSET_QUIET_NS = 2_000_000  # a click starts above the threshold after this long below it
+# A click starts above the threshold after this long below it; the tail of a
+# hit sound, which rises above it again and again, does not.
+ONSET_QUIET_NS = 20_000_000
 HEARD_WITHIN_NS = 60_000_000  # a click is heard this long after its stamp at most
 # A stall touches a click from a pass before its beat's tick to where it is
 # heard, and a tap from its wake-up before its moment to its arrival.

@@ -1,5 +1,6 @@
 #!/usr/bin/env python3
-"""Runs one real continuous test of 16 bars and measures its metronome.
+"""Runs one real continuous test of 16 bars and measures its metronome, with
+bench/stall_probe beside it.
 
 metronome.py VELVANE WRITE_DATAFILE RECORDER WORK
 Expects DISPLAY (an X server without a window manager), XDG_RUNTIME_DIR (a
@@ -14,6 +15,9 @@ sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), ".."
 from program import SIXTEEN_BARS, BenchError, Program, load, now, start_recorder  # noqa: E402
 from harness import PRESTART_S, TICKS_PER_SECOND, expected_clicks as expected_click_names  # noqa: E402
 from recording import Recording, median  # noqa: E402
+
+sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "stall_probe"))
+from stall_probe import Beside, stall_text  # noqa: E402
 
 TICKSPEED = 30        # ticks per beat: 120 bpm
 BEATS = 4             # the initial 4/4
@@ -177,6 +181,7 @@ def run(program, server_pid, recorder, work):
     recorder_only = cpu_between(labels, a, b)
     print(f"recording only ({RECORDER_ONLY_S:.0f} s, load {load()}): {cpu_text(recorder_only)}")
     load_start = load()
+    probe = Beside(test_s, os.path.join(work, "stalls.txt"))
     pressed = now()
     program.press_start()
     a, b = measure(samplers, test_s)
@@ -189,6 +194,8 @@ def run(program, server_pid, recorder, work):
     print(f"during the test without the recorder's share: program {program_cpu:.2f} % + server {server:.2f} % "
           f"= {program_cpu + server:.2f} % of a core")
     rec_proc.wait()
+    probe_line, wakeups = probe.result()
+    print(f"stall probe beside the test: {probe_line}; {stall_text(wakeups)}")
 
     time.sleep(1)  # the last click ends and the stream comes to rest
     a, b = measure(samplers, IDLE_S)

@@ -13,6 +13,8 @@ stall_probe.py [SECONDS] [PROCESSES] [--times FILE]
     (read them with late_wakeups()).
 """
 import argparse
+import os
+import subprocess
 import sys
 import time
 from multiprocessing import Process, Queue
@@ -20,6 +22,7 @@ from multiprocessing import Process, Queue
 SLEEP_S = 0.001
 LATE_MS = 5      # a wake-up later than this is counted
 STALL_MS = 20    # ... and as a stall past this
+SLEEPERS = 2
 
 
 def probe(out, seconds):
@@ -45,6 +48,28 @@ def late_wakeups(path):
     return found
 
 
+class Beside:
+    """The probe run beside a measurement, in a process of its own, for
+    `seconds`; result() waits for its end and gives its line and its late
+    wake-ups (late_wakeups) from `times_path`."""
+
+    def __init__(self, seconds, times_path):
+        self.seconds, self.times_path = seconds, times_path
+        self.proc = subprocess.Popen([sys.executable, os.path.abspath(__file__), str(seconds), str(SLEEPERS),
+                                      "--times", times_path], stdout=subprocess.PIPE, text=True)
+
+    def result(self):
+        line = self.proc.communicate(timeout=self.seconds + 30)[0].strip()
+        return line, late_wakeups(self.times_path)
+
+
+def stall_text(wakeups):
+    """The stalls of a run beside, as the benchmarks' lines give them."""
+    stalls = sum(1 for _, _, d in wakeups if d > STALL_MS) / SLEEPERS
+    latest = max((d for _, _, d in wakeups), default=0)
+    return f"stalls {stalls:.1f} a sleeper, the latest {latest:.0f} ms"
+
+
 def summary(delays, count, seconds):
     ordered = sorted(delays)
     stalls = [d for d in ordered if d > STALL_MS]
@@ -56,7 +81,7 @@ def summary(delays, count, seconds):
 def main():
     parser = argparse.ArgumentParser(description="Counts the late wake-ups of 1 ms sleepers.")
     parser.add_argument("seconds", nargs="?", type=float, default=30)
-    parser.add_argument("processes", nargs="?", type=int, default=2)
+    parser.add_argument("processes", nargs="?", type=int, default=SLEEPERS)
     parser.add_argument("--times", help="write each late wake-up's start and delay to this file")
     args = parser.parse_args()
     out = Queue()
