@@ -96,6 +96,9 @@ class Clicks:
 
     def __init__(self, clicks, heard, first_tick, ticks_per_beat, stalls):
         self.off = {b: ticks_at(s) - (first_tick + b * ticks_per_beat) for b, s in clicks.items()}
+        # Where in its beat's tick each click is stamped: the program's own
+        # part of where it is heard, without the sound path's.
+        self.stamped = [(s - tick_start_ns(first_tick + b * ticks_per_beat)) / 1e6 for b, s in clicks.items()]
         self.places, self.calm_places = [], []
         for beat, at in heard.items():
             tick_ns = tick_start_ns(first_tick + beat * ticks_per_beat)
@@ -112,7 +115,8 @@ class Clicks:
         return [f"clicks {self.count}, beats left out {self.missing or 'none'}; played off their beat's tick "
                 f"(beat: ticks) {moved or 'none'}",
                 f"heard into their beat's tick: {spread_text(self.places)}; of the clicks no stall touched: "
-                f"{spread_text(self.calm_places)}"]
+                f"{spread_text(self.calm_places)}",
+                f"stamped into their beat's tick: {spread_text(self.stamped)}"]
 
     def summary(self):
         end = self.off.get(self.last, 0) if self.last is not None else 0
