@@ -50,6 +50,8 @@ bool isTap(const QKeyEvent& event)
 
 void Window1::keyDownEvent(const QKeyEvent& event, bool& consumed)
 {
+    // Every press shows the stamps' clock, a tap or not.
+    const std::optional<int64_t> arrival = keystamps.arrivalNs(event.timestamp());
     // Keys count only while a test runs: a key after the end of a test must not
     // write into the note table that was scored.
     if (!isTap(event) || !Timer1->Enabled()) {
@@ -58,7 +60,7 @@ void Window1::keyDownEvent(const QKeyEvent& event, bool& consumed)
     }
     // Timed at its arrival where the window system stamped it, as a MIDI note
     // is: the main thread may come to it a tick or more later.
-    consumed = TextField1_KeyDown(event.text(), platform::inputEventArrivalNs(event.timestamp()));
+    consumed = TextField1_KeyDown(event.text(), arrival);
 }
 
 namespace {

@@ -2,6 +2,7 @@
 // The test screen, the program's main window: its controls, the per-test
 // state, and the handlers and methods that run a test on it.
 #include "platform/controls.h"
+#include "platform/eventtime.h"
 #include "platform/graphics.h"
 #include "platform/ref.h"
 #include <QGroupBox>
@@ -218,6 +219,7 @@ protected:
 
 private:
     bool timer1boxopen = false; // the test clock's error message is open
+    platform::InputStampClock keystamps; // the clock of the keys' stamps
     void createControls();
     // The sound output is needed while a test, its pre-start wait or a replay
     // runs; it rests otherwise.

@@ -276,22 +276,30 @@ TEST_F(HitCaptureTest, ANoteStampedBeforeTheBarLineItsPassMadeIsShownAtTheStrips
 
 // A key press is timed where the window system stamped it (milliseconds on
 // the monotonic clock), not when the main thread comes to it, and so is its
-// sound; a press whose stamp is not on that clock is timed when it is handled.
-TEST_F(HitCaptureTest, AStampedKeyIsTimedAtItsArrival)
+// sound. Stamps on another clock, and a press without a stamp, are timed when
+// the key is handled. Before the tap a modifier is pressed at once, which
+// shows the stamps' clock, as the presses of a running program do.
+TEST_F(HitCaptureTest, AStampedKeyIsTimedAtItsArrivalWhenItsClockIsTheMonotonicClock)
 {
+    constexpr int64_t wallMs = 1'765'000'000'000; // the wall clock, about 2025
     struct Case {
         const char* what;
-        int64_t handled; // ticks after the bar line
+        int64_t handled;                 // ticks after the bar line
         std::optional<int64_t> msBefore; // stamped this long before it is handled
+        int64_t clockMs;                 // the stamps' clock less the monotonic clock
         const char* hitTime;
     };
     // Handled 2 ms into a tick, so 92 or 192 ms before is 10 ms into the tick
     // six or twelve before, with room for the test's own time on a loaded
     // machine.
+    const int64_t monotonicMs = platform::monotonicNanoseconds() / 1'000'000;
     const Case cases[] = {
-        {"stamped 92 ms before", 20, 92, "14"},
-        {"not stamped", 20, std::nullopt, "20"},
-        {"stamped before the early gate", -30, 192, ""},
+        {"stamped 92 ms before", 20, 92, 0, "14"},
+        {"not stamped", 20, std::nullopt, 0, "20"},
+        {"stamped before the early gate", -30, 192, 0, ""},
+        {"stamped 92 ms before on a clock 300 ms behind", 20, 92, -300, "20"},
+        {"stamped 92 ms before on a clock 300 ms ahead", 20, 92, 300, "20"},
+        {"stamped 92 ms before on the wall clock", 20, 92, wallMs - monotonicMs, "20"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
@@ -300,9 +308,15 @@ TEST_F(HitCaptureTest, AStampedKeyIsTimedAtItsArrival)
         countin = false;
         sound.played.clear();
         clock.now = T + 240 + c.handled;
+        auto stampedAgo = [&](int64_t msAgo) {
+            return quint64((platform::monotonicNanoseconds() / 1'000'000 + c.clockMs - msAgo) & 0xFFFFFFFF);
+        };
+        QKeyEvent shift(QEvent::KeyPress, Qt::Key_Shift, Qt::ShiftModifier);
+        shift.setTimestamp(stampedAgo(0));
+        QCoreApplication::sendEvent(w.TextField1, &shift);
         QKeyEvent press(QEvent::KeyPress, Qt::Key_J, Qt::NoModifier, "j");
         if (c.msBefore)
-            press.setTimestamp(quint64(platform::monotonicNanoseconds() / 1'000'000 - *c.msBefore));
+            press.setTimestamp(stampedAgo(*c.msBefore));
         QCoreApplication::sendEvent(w.TextField1, &press);
         EXPECT_EQ(w.notelist->Cell(0, 1), c.hitTime);
         if (*c.hitTime) {
@@ -310,7 +324,7 @@ TEST_F(HitCaptureTest, AStampedKeyIsTimedAtItsArrival)
             EXPECT_EQ(w.place[0], w.tempoplace(tick - T));
             ASSERT_EQ(sound.played.size(), 1u);
             const std::optional<int64_t> askedAt = sound.played[0].askedAtNs;
-            EXPECT_EQ(askedAt.has_value(), c.msBefore.has_value());
+            EXPECT_EQ(askedAt.has_value(), c.msBefore.has_value() && c.clockMs == 0);
             if (askedAt) {
                 EXPECT_EQ(platform::ticksFromNanoseconds(*askedAt), tick) << "the key's sound is timed from its arrival";
             }
