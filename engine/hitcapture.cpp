@@ -4,6 +4,7 @@
 #include "engine/window1.h"
 #include "notation/pitchwalk.h"
 #include "platform/eventtime.h"
+#include "platform/keyrepeat.h"
 #include "platform/midi.h"
 #include "platform/numbers.h"
 #include "platform/ticks.h"
@@ -24,7 +25,7 @@ namespace {
 // A key held down repeats, and a modifier pressed alone is no tap.
 bool isTap(const QKeyEvent& event)
 {
-    if (event.isAutoRepeat())
+    if (platform::isAutoRepeat(event))
         return false;
     switch (event.key()) {
     case Qt::Key_Shift:

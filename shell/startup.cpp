@@ -1,6 +1,7 @@
 #include "shell/startup.h"
 #include "platform/fonts.h"
 #include "platform/foreignexit.h"
+#include "platform/keyrepeat.h"
 #include "platform/midi.h"
 #include "platform/quitsignals.h"
 #include "platform/services.h"
@@ -36,6 +37,9 @@ void _NewAppInstance(int& argc, char** argv)
     // The application's menu bar; the main window shows the same instance.
     MainMenuBar::instance();
     installQuitShortcut(application.get());
+    // A real tap read with its key's release in one millisecond is no
+    // auto-repeat.
+    platform::watchHeldKeys();
     // kill and Ctrl+C quit as File > Quit does; one arriving during start-up
     // waits in the pipe until the event loop runs.
     quitSignals = std::make_unique<platform::QuitSignals>(

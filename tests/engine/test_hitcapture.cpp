@@ -1,5 +1,6 @@
 // The gates of key and MIDI hits, the hit time and hit-strip position, and
 // the pitch a hit sounds.
+#include "platform/keyrepeat.h"
 #include "platform/numbers.h"
 #include "platform/ticks.h"
 #include "shell/module1.h"
@@ -135,6 +136,41 @@ TEST_F(HitCaptureTest, KeysOutsideATestAndNonTapsAreConsumedAndIgnored)
     EXPECT_TRUE(key(Qt::Key_B, "b"));
     EXPECT_TRUE(w.notelist->Cell(1, 1).isEmpty());
     EXPECT_EQ(w.notesplayedsofar, 1);
+}
+
+// A tap whose release and press the X server read in one millisecond (behind
+// a stall) comes marked as auto-repeat by Qt; with held keys watched it is a
+// hit, and a held key's repeats are not.
+TEST_F(HitCaptureTest, ATapReadWithItsReleaseInOneMillisecondIsAHitAndAHeldKeyIsOne)
+{
+    struct Case {
+        const char* what;
+        std::vector<std::pair<QEvent::Type, bool>> keys; // J pressed or released, Qt's mark
+        int hits;
+    };
+    const Case cases[] = {
+        {"a release and a press in one millisecond",
+         {{QEvent::KeyPress, false}, {QEvent::KeyRelease, true}, {QEvent::KeyPress, true}, {QEvent::KeyRelease, false}},
+         2},
+        {"a key held down", {{QEvent::KeyPress, false}, {QEvent::KeyPress, false}, {QEvent::KeyPress, false}}, 1},
+    };
+    platform::watchHeldKeysAnyway(true);
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        Window1& w = running();
+        w.listenplay = false;
+        countin = false;
+        clock.now = T + 240;
+        for (const auto& [type, marked] : c.keys) {
+            QKeyEvent key(type, Qt::Key_J, Qt::NoModifier, "j", marked);
+            QCoreApplication::sendEvent(w.TextField1, &key);
+        }
+        EXPECT_EQ(w.notesplayedsofar, c.hits);
+        QEvent deactivate(QEvent::ApplicationDeactivate); // no key stays down
+        QCoreApplication::sendEvent(qApp, &deactivate);
+        resetCase();
+    }
+    platform::watchHeldKeysAnyway(false);
 }
 
 TEST_F(HitCaptureTest, MoreHitsInABarThanTheStripHoldsAreStillRecorded)
