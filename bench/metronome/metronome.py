@@ -19,7 +19,8 @@ from recording import Recording, median  # noqa: E402
 sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "stall_probe"))
 from stall_probe import Beside, stall_text  # noqa: E402
 
-TICKSPEED = 30        # ticks per beat: 120 bpm
+BPM = int(os.environ.get("METRONOME_BPM", "120"))
+TICKSPEED = 60 * TICKS_PER_SECOND // BPM  # ticks per beat
 BEATS = 4             # the initial 4/4
 BARS = 16
 EARLYCHANGE = 80      # the initial next-bar timing

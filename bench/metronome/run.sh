@@ -10,6 +10,7 @@
 #   bench/metronome/run.sh
 #   BENCH_SERVER=pipewire bench/metronome/run.sh    # PipeWire instead of PulseAudio
 #
+# METRONOME_BPM=90 (or another tempo) runs the test at that tempo;
 # VELVANE_SOUND_BUFFER=128 runs the program with 128-frame device buffers;
 # IDLE_SECONDS sets how long the idle CPU is measured (default 10).
 set -euo pipefail
