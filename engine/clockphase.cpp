@@ -12,6 +12,8 @@ constexpr int64_t msNs = 1'000'000;
 
 // The sound output takes a sound as far ahead as one pass hands it over.
 static_assert(periodNs <= sound::Sound::kMostAheadNs);
+// A clock's start comes before its first click's stamp.
+static_assert(startNs + startSlackNs <= heardNs - soundWayNs);
 
 int64_t soundStampNs(int64_t tick)
 {

@@ -4,7 +4,9 @@
 // does not move the later ones, see platform::Timer), so the passes keep one
 // phase against the ticks (three ticks are five passes); starting a clock a
 // fixed time after a tick boundary makes that phase the same in every test
-// and replay, and a beat's click comes the same time after its tick boundary.
+// and replay. The clicks do not hang on it: each is stamped for one place in
+// its beat's tick and handed to the sound output in the pass before, where
+// that pass comes within one period of the stamp.
 #include "platform/ticks.h"
 #include <cstdint>
 #include <functional>
@@ -37,10 +39,11 @@ int64_t soundStampNs(int64_t tick);
 // too late for it. Handed over ahead, it starts at its stamp all the same.
 bool soundDueNow(int64_t tick);
 
-// Where in its tick a clock starts. Early, so that a click (seen at the pass
-// after its tick's boundary) and a tap on it as heard, one sound path later,
-// fall in the same tick; the grid holds, so only a pass's own lateness (well
-// under a millisecond) moves it, and never back past the boundary.
+// Where in its tick a clock starts: before the place its first click is
+// stamped for, so the count-in's first click, played at the start itself, is
+// handed over ahead as every later one is. The passes keep that phase, and
+// the first pass into each tick, which counts its beat, comes 2, 5.3 or 8.7 ms
+// into it.
 constexpr int64_t startNs = 2'000'000;
 
 // How far past that place a start still counts as at it, and runs at once.
