@@ -290,6 +290,9 @@ void Window1::Event_Open()
     if (tickspeed != Slider1->value())
         Slider1_ValueChanged();
     tempolabel->setText(tempotext(tickspeed));
+    // Between tests the keyboard is the start button's, from the first one
+    // on: Space starts a test (the key field, made first, would take it).
+    BevelButton1->setFocus(Qt::OtherFocusReason);
 }
 
 void Window1::Event_Close()

@@ -343,8 +343,9 @@ TEST_F(KeyFocusTest, ATestEndingWhileTheUserIsElsewhereLeavesTheKeyboardThere)
             EXPECT_TRUE(w.TextField1->hasFocus());
         }
         endClosingTaps(w);
-        if (!backInTheClosingTaps)
+        if (!backInTheClosingTaps) {
             EXPECT_TRUE(help->TextArea1->hasFocus()) << "the closing taps' end took the keyboard from the help window";
+        }
         activate(&w);
         EXPECT_TRUE(w.BevelButton1->hasFocus());
         closeWindows();
@@ -417,6 +418,28 @@ TEST_F(KeyFocusTest, ATestStartedDuringTheClosingTapsKeepsTheKeyboard)
     ASSERT_TRUE(w.prestarttimer->Enabled());
     ringClosingTaps(w, w.closingtapsend);
     EXPECT_TRUE(w.TextField1->hasFocus());
+}
+
+// From the start the keyboard is the start button's: Space starts the first
+// test, also once HELP was used and the main window has the keyboard again.
+TEST_F(KeyFocusTest, SpaceStartsTheFirstTest)
+{
+    const std::function<void(Window1&)> uses[] = {
+        [](Window1&) {},
+        [](Window1& w) {
+            clickOn(w.BevelButton4);
+            ASSERT_NE(helpwin::existing(), nullptr);
+            activate(helpwin::existing());
+            activate(&w);
+        },
+    };
+    for (const auto& use : uses) {
+        Window1& w = shownWindow();
+        use(w);
+        press(Qt::Key_Space);
+        EXPECT_TRUE(w.prestarttimer->Enabled()) << "Space did not start the first test";
+        closeWindows();
+    }
 }
 
 // With no test running, Space starts the next test whichever control of the
