@@ -7,7 +7,6 @@ namespace clockphase {
 
 namespace {
 using platform::tickNanoseconds;
-constexpr int64_t msNs = 1'000'000;
 } // namespace
 
 // The sound output takes a sound as far ahead as one pass hands it over.
@@ -31,7 +30,7 @@ int waitMs(int64_t untilNextTick)
     // A little past the moment still counts as now; later, the moment in the
     // next tick is the one to wait for.
     const int64_t wait = intoTick < startNs + startSlackNs ? startNs - intoTick : untilNextTick + startNs;
-    return static_cast<int>(wait <= 0 ? 0 : (wait + msNs / 2) / msNs);
+    return static_cast<int>(platform::timerWaitMilliseconds(wait));
 }
 
 int waitMs() { return waitMs(platform::untilNextTick()); }

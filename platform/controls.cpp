@@ -13,7 +13,6 @@ namespace platform {
 
 namespace {
 
-constexpr int64_t msNs = 1'000'000;
 
 // The event loop's single-shot timer; precise, as the clocks' passes need.
 class QtAlarm : public Alarm {
@@ -65,10 +64,8 @@ void Timer::startGrid(int64_t start, int64_t next)
 
 int Timer::waitMs(int64_t now) const
 {
-    // To the nearest millisecond, the alarm's unit: the firings then stand
-    // on the grid on average instead of half a millisecond after it.
-    const int64_t wait = NextDue() - now;
-    return wait <= 0 ? 0 : int((wait + msNs / 2) / msNs);
+    // In the alarm's unit.
+    return int(timerWaitMilliseconds(NextDue() - now));
 }
 
 void Timer::armNext(int64_t now)
@@ -80,7 +77,7 @@ void Timer::armAfter(int64_t now)
 {
     // The next firing due after now; at least the one after the firing
     // running now, which may have rung up to half a millisecond early.
-    const int64_t periodNs = int64_t(period_) * msNs;
+    const int64_t periodNs = int64_t(period_) * nanosecondsPerMillisecond;
     const int64_t passed = periodNs > 0 && now >= gridStart_ ? (now - gridStart_) / periodNs : 0;
     next_ = std::max(next_ + 1, passed + 1);
     // Never longer than a period, also on a clock that stands still.
@@ -108,7 +105,7 @@ void Timer::startIn(int firstDelayMs, std::function<void()> first)
     enabled_ = true;
     first_ = std::move(first);
     firstDelay_ = firstDelayMs;
-    startGrid(clockNanoseconds() + firstDelayMs * msNs, 0);
+    startGrid(clockNanoseconds() + firstDelayMs * nanosecondsPerMillisecond, 0);
     if (changed)
         emit enabledChanged(true);
 }

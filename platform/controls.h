@@ -4,6 +4,7 @@
 #include "platform/graphics.h"
 #include "platform/picture.h"
 #include "platform/ref.h"
+#include "platform/ticks.h"
 #include <QAbstractButton>
 #include <QAbstractTableModel>
 #include <QLabel>
@@ -61,7 +62,7 @@ public:
     // else -1.
     int FirstDelay() const { return first_ ? firstDelay_ : -1; }
     // When the next firing is due (clockNanoseconds), while the timer is on.
-    int64_t NextDue() const { return gridStart_ + next_ * int64_t(period_) * 1'000'000; }
+    int64_t NextDue() const { return gridStart_ + next_ * int64_t(period_) * nanosecondsPerMillisecond; }
     // One firing, as the event loop runs it when the alarm rings (tests step
     // timers with it).
     void Fire();

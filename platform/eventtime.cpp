@@ -7,7 +7,6 @@
 namespace platform {
 
 namespace {
-constexpr int64_t msNs = 1'000'000;
 
 // The age in whole milliseconds of a stamp wrapped at 32 bits, read as the
 // nearest: negative for a stamp up to half the wrap ahead.
@@ -20,11 +19,11 @@ int64_t wrappedAgeMs(uint64_t stampMs, int64_t nowMs)
 
 std::optional<int64_t> inputEventAgeNs(uint64_t stampMs, int64_t monotonicNowNs)
 {
-    const int64_t nowMs = monotonicNowNs / msNs;
+    const int64_t nowMs = monotonicNowNs / nanosecondsPerMillisecond;
     const int64_t ageMs = int64_t((uint64_t(nowMs) - stampMs) % uint64_t(inputStampWrapMs));
     if (ageMs > maxInputEventAgeMs)
         return std::nullopt;
-    const int64_t arrivedNs = (nowMs - ageMs) * msNs + msNs / 2;
+    const int64_t arrivedNs = millisecondStampNanoseconds(nowMs - ageMs);
     return std::max<int64_t>(monotonicNowNs - arrivedNs, 0);
 }
 
@@ -38,7 +37,7 @@ std::optional<int64_t> InputStampClock::arrivalNs(uint64_t stampMs, int64_t mono
     // A synthesized event carries no stamp and teaches nothing.
     if (stampMs == 0)
         return std::nullopt;
-    const int64_t ageMs = wrappedAgeMs(stampMs, monotonicNowNs / msNs);
+    const int64_t ageMs = wrappedAgeMs(stampMs, monotonicNowNs / nanosecondsPerMillisecond);
     youngestMs_ = std::min(youngestMs_.value_or(ageMs), ageMs);
     if (!monotonic())
         return std::nullopt;

@@ -1,8 +1,8 @@
 #include "platform/midi.h"
 
+#include "platform/alsa_quiet.h"
 #include "platform/ticks.h"
 
-#include <alsa/asoundlib.h>
 #include <portmidi.h>
 
 #include <atomic>
@@ -11,8 +11,6 @@
 namespace platform {
 
 namespace {
-
-constexpr int64_t msNs = 1'000'000;
 
 // PortMidi stamps each input event with this clock, in whole milliseconds
 // (its ALSA backend: when the event reached the sequencer), so a note is
@@ -32,13 +30,13 @@ int64_t stampOriginNs()
 
 PmTimestamp programClockMs(void*)
 {
-    return PmTimestamp((clockNanoseconds() - stampOriginNs()) / msNs);
+    return PmTimestamp((clockNanoseconds() - stampOriginNs()) / nanosecondsPerMillisecond);
 }
 
 // The middle of the stamp's millisecond, on the program's clock.
 int64_t arrivalNs(PmTimestamp stamp)
 {
-    return stampOriginNs() + int64_t(stamp) * msNs + msNs / 2;
+    return stampOriginNs() + millisecondStampNanoseconds(stamp);
 }
 
 // PortMidi itself, initialised on first use so a run without MIDI never
@@ -109,18 +107,14 @@ public:
     }
 
 private:
-    static void silentAlsaError(const char*, int, const char*, int, const char*, ...) {}
-
     bool initialise()
     {
         if (terminated_)
             return false;
         if (!initialised_) {
             initialised_ = true;
-            // ALSA's own error lines (a machine without a sequencer gets one
-            // at every start) stay off the terminal; what matters to the user
-            // is said by this program in its own words.
-            snd_lib_error_set_handler(silentAlsaError);
+            // ALSA's own error lines stay off the terminal.
+            quietAlsa();
             initError_ = Pm_Initialize();
         }
         return initError_ == pmNoError;

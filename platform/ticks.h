@@ -7,6 +7,21 @@ namespace platform {
 // The tick rate every stored time and tempo is counted in.
 constexpr int64_t ticksPerSecond = 60;
 constexpr int64_t nanosecondsPerSecond = 1'000'000'000;
+constexpr int64_t nanosecondsPerMillisecond = 1'000'000;
+
+// A wait of `ns` as a timer takes it: whole milliseconds, to the nearest,
+// so its firings stand on their due times on average instead of half a
+// millisecond after them; none for a time already past.
+constexpr int64_t timerWaitMilliseconds(int64_t ns)
+{
+    return ns <= 0 ? 0 : (ns + nanosecondsPerMillisecond / 2) / nanosecondsPerMillisecond;
+}
+
+// A stamp in whole milliseconds stands for the middle of its millisecond.
+constexpr int64_t millisecondStampNanoseconds(int64_t ms)
+{
+    return ms * nanosecondsPerMillisecond + nanosecondsPerMillisecond / 2;
+}
 // A tick's length, to the nearest nanosecond.
 constexpr int64_t tickNanoseconds = (nanosecondsPerSecond + ticksPerSecond / 2) / ticksPerSecond;
 

@@ -1,12 +1,12 @@
 // Velvane: a rhythm-reading trainer.
 #include "engine/window1.h"
-#include "sound/sdl_mixer.h"
 #include "shell/startup.h"
+#include "sound/probe_mode.h"
 
 int main(int argc, char** argv)
 {
-    // Run by itself to try a sound driver, it does only that.
-    sound::answerSoundProbe();
+    // A trial of a sound driver runs this program afresh and ends here.
+    const sound::MainProcess mainProcess = sound::enterMainProcess();
     // The shared globals have their initial values from static initialisation.
-    return _Main(argc, argv, [] { Window1::instance(); });
+    return _Main(argc, argv, mainProcess, [] { Window1::instance(); });
 }

@@ -9,7 +9,8 @@
 #include "shell/module1.h"
 #include "shell/quitshortcut.h"
 #include "shell/velvane.h"
-#include "sound/sdl_mixer.h"
+#include "sound/probe_mode.h"
+#include "sound/sdl_output.h"
 #include <QApplication>
 #include <QPointer>
 #include <QWidget>
@@ -18,7 +19,7 @@
 namespace {
 
 std::unique_ptr<Velvane> application;
-std::unique_ptr<sound::SdlMixer> mixer;
+std::unique_ptr<sound::SdlOutput> soundOutput;
 std::unique_ptr<platform::QuitSignals> quitSignals;
 
 // Creates the application object with its version data and menu bar.
@@ -83,25 +84,26 @@ void _EarlyStartup(int& argc, char** argv)
     _ApplicationAddMenuHandlers();
 }
 
-void _LateStartup(const std::function<void()>& makeDefaultView)
+void _LateStartup(const sound::MainProcess& mainProcess, const std::function<void()>& makeDefaultView)
 {
     platform::installFontSubstitutes();
-    // The one long-lived sound stream; without a device the program runs
-    // silent until a sound server answers (the mixer looks again at START).
-    mixer = std::make_unique<sound::SdlMixer>();
-    mixer->open();
-    sound::setOutput(mixer.get());
+    // The one long-lived sound stream, looked for in the background; the
+    // program runs silent until one opens.
+    soundOutput = std::make_unique<sound::SdlOutput>(mainProcess);
+    soundOutput->start();
+    sound::setOutput(soundOutput.get());
     application->Event_Open();
     makeDefaultView();
 }
 
-int _Main(int& argc, char** argv, const std::function<void()>& makeDefaultView)
+int _Main(int& argc, char** argv, const sound::MainProcess& mainProcess,
+          const std::function<void()>& makeDefaultView)
 {
     int status = 0;
     _EarlyStartup(argc, argv);
     bool started = false;
     platform::guarded([&] {
-        _LateStartup(makeDefaultView);
+        _LateStartup(mainProcess, makeDefaultView);
         started = true;
     });
     if (platform::quitRequested())
@@ -117,7 +119,7 @@ int _Main(int& argc, char** argv, const std::function<void()>& makeDefaultView)
     deleteTopLevelWindows();
     closeMidiInput();
     sound::setOutput(nullptr);
-    mixer.reset();
+    soundOutput.reset();
     // The default dispositions again, just before the application goes.
     quitSignals.reset();
     application.reset();

@@ -1,5 +1,6 @@
 #include "sound/mixer_core.h"
 
+#include "platform/ticks.h"
 #include "sound/sound.h"
 
 #include <algorithm>
@@ -14,8 +15,7 @@ void MixerCore::reset(int outputRate, int outputChannels, int bufferFrames)
     rate_ = outputRate > 0 ? outputRate : 44100;
     channels_ = outputChannels > 0 ? outputChannels : 1;
     bufferFrames_ = std::max(bufferFrames, 0);
-    head_.store(0, std::memory_order_relaxed);
-    tail_.store(0, std::memory_order_relaxed);
+    tail_.store(head_.load(std::memory_order_acquire), std::memory_order_release);
     voices_ = {};
     nextSerial_ = 0;
     started_.store(0, std::memory_order_release);
@@ -49,7 +49,9 @@ void MixerCore::start(const Play& play, int64_t nowNs)
     // Frame 0 of this callback stands for nowNs; the play is due one buffer
     // after its stamp. A play older than that (a late callback) starts at
     // once; one stamped after nowNs waits into a later buffer.
-    constexpr int64_t kSecondNs = 1'000'000'000;
+    constexpr int64_t kSecondNs = platform::nanosecondsPerSecond;
+    if (nowNs - play.ns > kLatestStartNs)
+        return;
     constexpr int64_t kLimitNs = 60 * kSecondNs; // keeps the product in range
     const int64_t sincePlay = std::clamp<int64_t>(nowNs - play.ns, -kLimitNs, kLimitNs);
     const int64_t framesSincePlay = (sincePlay * rate_ + (sincePlay >= 0 ? kSecondNs / 2 : -kSecondNs / 2)) / kSecondNs;

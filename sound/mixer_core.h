@@ -1,5 +1,5 @@
 #pragma once
-// The device-independent half of SdlMixer: the lock-free queue of plays from
+// The device-independent half of the output: the lock-free queue of plays from
 // the GUI thread and the voice mixer the audio callback runs. Kept apart from
 // SDL so tests can mix frames into a buffer without an audio device.
 //
@@ -8,6 +8,8 @@
 // fills (silence before it); a stamp ahead of the callback that takes the
 // play waits into a later buffer. The delay from play to sound is then the same
 // for every play, instead of depending on how soon the next callback comes.
+#include "platform/ticks.h"
+
 #include <array>
 #include <atomic>
 #include <cstddef>
@@ -26,9 +28,16 @@ public:
     // milliseconds, so this is only reached when it is not running.
     static constexpr size_t kQueueSize = 1024;
 
+    // A play that the callback takes more than this after its moment is
+    // dropped: heard that late it would be out of time. Only an output that
+    // was stuck (its server hung while it opened) holds plays that long; a
+    // stall of the machine is shorter.
+    static constexpr int64_t kLatestStartNs = platform::nanosecondsPerSecond;
+
     // Drops every waiting play and voice and sets the output format and the
     // device's buffer size in frames: a play starts that many frames after
-    // its stamp. Call only while no thread runs mix().
+    // its stamp. Call only while no thread runs mix(); the producer may push
+    // meanwhile (the plays waiting are dropped from the consumer's side).
     void reset(int outputRate, int outputChannels, int bufferFrames);
 
     // The monotonic time a play is stamped with, read at `monotonicNowNs`
@@ -44,7 +53,8 @@ public:
     // stay alive and unchanged while it may still be playing.
     bool push(const Sound& sound, int64_t playNs);
 
-    // Consumer side, the audio callback: starts the waiting plays, then writes
+    // Consumer side, the audio callback: starts the waiting plays (or drops
+    // those past kLatestStartNs), then writes
     // `frames` frames of interleaved 16-bit output (every channel carries the
     // same mono mix). `nowNs` is the monotonic time of the callback, the time
     // its first frame stands for. Never blocks or allocates.

@@ -7,7 +7,7 @@ namespace sound {
 
 class OutputRest {
 public:
-    // What the decision drives: SdlMixer's stream, or a test's double.
+    // What the decision drives: the sound thread's stream, or a test's double.
     class Stream {
     public:
         virtual ~Stream() = default;

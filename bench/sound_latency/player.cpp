@@ -1,10 +1,9 @@
-// Plays clicks through SdlMixer at fixed intervals and prints, for each, the
+// Plays clicks through SdlOutput at fixed intervals and prints, for each, the
 // monotonic time just before the play (ns, CLOCK_MONOTONIC).
 //   sound_latency_player [count] [interval_ms]
-#include "sound/sdl_mixer.h"
 #include "platform/ticks.h"
-
-#include <QCoreApplication>
+#include "sound/probe_mode.h"
+#include "sound/sdl_output.h"
 
 #include <charconv>
 #include <chrono>
@@ -38,23 +37,34 @@ sound::Sound makeClick()
     return sound::Sound(QStringLiteral("click"), std::move(samples), rate);
 }
 
+// Waits until the output is open (it is looked for in the background).
+bool waitForOutput(const sound::SdlOutput& output)
+{
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(30);
+    while (!output.isOpen()) {
+        if (std::chrono::steady_clock::now() > deadline)
+            return false;
+        std::this_thread::sleep_for(std::chrono::milliseconds(10));
+    }
+    return true;
+}
+
 } // namespace
 
 int main(int argc, char** argv)
 {
-    // Run by the mixer to try a sound driver, it does only that.
-    sound::answerSoundProbe();
-    // The mixer's rest timer belongs to a Qt event loop, as in the program.
-    QCoreApplication app(argc, argv);
+    // A trial of a sound driver runs this program afresh and ends here.
+    const sound::MainProcess mainProcess = sound::enterMainProcess();
     const int count = argOr(argc, argv, 1, 100);
     const int intervalMs = argOr(argc, argv, 2, 250);
 
     const sound::Sound click = makeClick();
-    sound::SdlMixer mixer;
-    if (!mixer.open())
-        return 1;
+    sound::SdlOutput mixer(mainProcess);
+    mixer.start();
     // As START does: the stream runs from well before the first click.
     mixer.setNeeded(true);
+    if (!waitForOutput(mixer))
+        return 1;
     std::printf("driver %s\n", mixer.driver().c_str());
     std::printf("rate %d\n", mixer.sampleRate());
     std::printf("buffer %d\n", mixer.bufferFrames());
@@ -71,7 +81,7 @@ int main(int argc, char** argv)
     }
     std::this_thread::sleep_for(milliseconds(300));
     std::printf("voices %lld\n", static_cast<long long>(mixer.voicesStarted()));
-    mixer.close();
+    mixer.stop();
     for (int64_t t : plays)
         std::printf("play %lld\n", static_cast<long long>(t));
     return 0;

@@ -16,6 +16,7 @@ without failing it.
 """
 import argparse
 import os
+import pwd
 import resource
 import shutil
 import signal
@@ -91,6 +92,8 @@ class Run:
         self.midi_log = os.path.join(workdir, "midi.log")
         self.environment = {}  # a scenario's additions to the program's environment
         self.file_size_limit = None  # bytes, as `ulimit -f` sets it for the program
+        self.process_limit = None  # processes and threads of its user, as `ulimit -u` sets it
+        self.user = None  # a pwd entry: the program runs as this user
 
     def display_refused(self):
         """True when a start of the program could not reach the display."""
@@ -136,7 +139,7 @@ class Run:
 
     # --- the program -------------------------------------------------------
 
-    def start(self, midi_script=None):
+    def start(self, midi_script=None, window_deadline=WINDOW_DEADLINE):
         check(self.program is None, "the program is already running")
         env = self.env()
         if midi_script is not None:
@@ -149,6 +152,7 @@ class Run:
         self.starts += 1
         log = open(os.path.join(self.workdir, f"program-{self.starts}.log"), "w")
         limit = self.file_size_limit
+        processes = self.process_limit
 
         def limits():
             # As a shell hands them down: SIGXFSZ at its default, which ends
@@ -156,11 +160,15 @@ class Run:
             signal.signal(signal.SIGXFSZ, signal.SIG_DFL)
             if limit is not None:
                 resource.setrlimit(resource.RLIMIT_FSIZE, (limit, limit))
+            # Set as the user: the kernel counts the user's processes.
+            if processes is not None:
+                resource.setrlimit(resource.RLIMIT_NPROC, (processes, processes))
+        as_user = {"user": self.user.pw_uid, "group": self.user.pw_gid, "extra_groups": []} if self.user else {}
         # Under a file-size limit the program's output would be cut off at
         # it: it goes through a pipe into the log.
         self.program = subprocess.Popen([os.path.join(self.build, "velvane")], env=env,
                                         stdout=log if limit is None else subprocess.PIPE,
-                                        stderr=subprocess.STDOUT, preexec_fn=limits)
+                                        stderr=subprocess.STDOUT, preexec_fn=limits, **as_user)
         if limit is not None:
             def copy(source=self.program.stdout, target=log):
                 for chunk in iter(lambda: source.read1(4096), b""):
@@ -168,7 +176,7 @@ class Run:
                     target.buffer.flush()
             self.log_copier = threading.Thread(target=copy)
             self.log_copier.start()
-        self.window = wait_for("the main window", self.main_window, WINDOW_DEADLINE, 0.2)
+        self.window = wait_for("the main window", self.main_window, window_deadline, 0.2)
 
     def windows(self):
         """Visible top-level windows of the program, as (id, width, height)."""
@@ -598,6 +606,116 @@ def scenario_save_size_limit(run):
           f"the terminal was told: {said!r}")
 
 
+TEST_USER = "velvane-e2e"
+
+
+def test_user():
+    """The user the program runs as where root would hide a fault (root
+    ignores the process limit): made for the tests when missing. None when
+    it cannot be (not root)."""
+    try:
+        return pwd.getpwnam(TEST_USER)
+    except KeyError:
+        pass
+    if os.geteuid() != 0 or not shutil.which("useradd"):
+        return None
+    subprocess.run(["useradd", "--system", "--no-create-home", "--home-dir", "/nonexistent", "--shell",
+                    "/usr/sbin/nologin", TEST_USER], check=True, timeout=60)
+    return pwd.getpwnam(TEST_USER)
+
+
+def processes_of(uid):
+    """The processes of a user now (each counts towards its limit with its threads)."""
+    found = []
+    for entry in os.listdir("/proc"):
+        try:
+            if entry.isdigit() and os.stat(f"/proc/{entry}").st_uid == uid:
+                found.append(int(entry))
+        except FileNotFoundError:
+            pass
+    return found
+
+
+# A start under a process limit too low for the window fails by never showing
+# it (Qt cannot make its threads) rather than by ending.
+LIMIT_WINDOW_DEADLINE = 20
+# Limits from the lowest found up that a test is started under.
+LIMIT_STARTS = 4
+
+
+def start_under(run, limit):
+    """Starts the program under `limit`; False, with the program ended again,
+    when it shows no window."""
+    run.process_limit = limit
+    try:
+        run.start(window_deadline=LIMIT_WINDOW_DEADLINE)
+        return True
+    except Failure:
+        ended = run.program.poll()
+        run.program.kill()
+        run.program.wait()
+        run.program = None
+        # Short of its window it waits (Qt cannot make its threads); it never
+        # ends by itself.
+        check(ended is None, f"under ulimit -u {limit} the program ended with status {ended}")
+        return False
+
+
+def starts_under(run, limit):
+    """Whether the program shows its window under `limit`; it is ended again."""
+    started = start_under(run, limit)
+    if started:
+        run.terminate()
+    return started
+
+
+def scenario_process_limit(run):
+    """As a normal user under a process limit (ulimit -u) as low as the
+    program can start with, with the program's own choice of sound driver
+    and no sound server (its trials and its sound thread meet the limit) and
+    with an output that opens (SDL's dummy driver, whose thread meets it): a
+    test runs to its end and is saved, and the program ends normally."""
+    user = test_user()
+    if user is None:
+        print(f"SKIPPED: the user {TEST_USER} is missing and cannot be made (not root)")
+        sys.exit(SKIP)
+    check(not processes_of(user.pw_uid), f"processes of {TEST_USER} still run: {processes_of(user.pw_uid)}")
+    run.user = user
+    os.chmod(run.workdir, 0o755)
+    run.write_settings()
+    for folder in (run.xdg, run.runtime):
+        for root, dirs, files in os.walk(folder):
+            for name in [root] + [os.path.join(root, n) for n in dirs + files]:
+                os.chown(name, user.pw_uid, user.pw_gid)
+    run.environment["HOME"] = run.runtime
+    for driver in ("", "dummy"):
+        run.environment["SDL_AUDIODRIVER"] = driver
+        lowest, highest = 1, 64
+        check(starts_under(run, highest), f"the program does not start under a limit of {highest}")
+        while lowest < highest:
+            middle = (lowest + highest) // 2
+            if starts_under(run, middle):
+                highest = middle
+            else:
+                lowest = middle + 1
+        print(f"driver {driver or 'of its own choice'}: the lowest limit the program started with: {highest}")
+        # Near the lowest limit a start may fail where it passed before: the
+        # drivers' trials, processes of the user, come and go beside Qt's
+        # threads. The test runs under the lowest limit it starts with again.
+        tests = int((run.read_data() or {}).get("line1", "0"))
+        limit = next((n for n in range(highest, highest + LIMIT_STARTS) if start_under(run, n)), None)
+        check(limit is not None, f"the program did not start again under limits up to {highest + LIMIT_STARTS - 1}")
+        what = f"driver {driver or 'of its own choice'}, ulimit -u {limit}"
+        run.click_start()
+        data = run.wait_for_tests(tests + 1)
+        run.terminate()
+        check(data["ttestslabel"] == f"Number of tests {tests + 1}", f"{what}: totals {data['ttestslabel']!r}")
+        with open(os.path.join(run.workdir, f"program-{run.starts}.log"), errors="replace") as f:
+            said = f.read()
+        print(f"{what}: the test was saved; the program said: {said.strip()!r}")
+        check("terminate called" not in said, f"{what}: the program ended on an uncaught error: {said!r}")
+
+
 def start_window_manager(run):
     """Openbox on the run's display, once it manages windows; None when it is
     not installed."""
@@ -975,6 +1093,7 @@ SCENARIOS = {
     "midi-faults": scenario_midi_faults,
     "save-failure": scenario_save_failure,
     "save-size-limit": scenario_save_size_limit,
+    "process-limit": scenario_process_limit,
     "focus": scenario_focus,
     "on-screen": scenario_on_screen,
     "options-centred": scenario_options_centred,

@@ -1,107 +1,19 @@
-// The SDL mixer against real sound servers in folders of the test's own: the
-// driver it chooses, a driver that never answers, and sound that comes back
-// with a server that starts late or is killed and restarted during a test,
-// the latency after a server that stalls, and a rest while a server hangs.
-// Skipped where the servers are not installed (tools/setup.sh installs them).
-#include "sound/sdl_mixer.h"
-#include "platform/ticks.h"
-#include "support/scoped_env.h"
-#include "support/sound_server.h"
+// The sound output against real sound servers in folders of the test's own:
+// the driver it chooses, sound that comes back with a server that starts
+// late or is killed and restarted during a test, the latency after a server
+// that stalls, and a rest while a server hangs. Skipped where the servers
+// are not installed (tools/setup.sh installs them).
+#include "servers/sound_servers.h"
+#include "sound/driver_choice.h"
 
-#include <gtest/gtest.h>
+#include <QTemporaryDir>
 
-#include <QCoreApplication>
-#include <QElapsedTimer>
-#include <QFile>
-#include <QFileInfo>
-
-#include <algorithm>
 #include <array>
-#include <chrono>
 #include <cmath>
-#include <cstdio>
-#include <future>
-#include <sstream>
-#include <string>
-#include <thread>
 
 namespace {
 
-using testsupport::ScopedEnv;
-using testsupport::SoundServer;
-
-// The mixer in this process finds the server and nothing else.
-struct UseServer {
-    explicit UseServer(const SoundServer& server)
-        : runtime("XDG_RUNTIME_DIR", server.environment().value("XDG_RUNTIME_DIR").toLocal8Bit().constData()),
-          config("XDG_CONFIG_HOME", server.environment().value("XDG_CONFIG_HOME").toLocal8Bit().constData())
-    {
-    }
-    ScopedEnv runtime;
-    ScopedEnv config;
-    ScopedEnv pulse{"PULSE_SERVER", nullptr};
-    ScopedEnv driver{"SDL_AUDIODRIVER", nullptr};
-};
-
-
-// A mixer call that waited for ever would hang the whole test program: this
-// ends it as failed instead.
-class Watchdog {
-public:
-    explicit Watchdog(std::chrono::seconds limit)
-        : thread_([this, limit] {
-              if (done_.get_future().wait_for(limit) != std::future_status::ready) {
-                  std::fputs("FAILED: a mixer call waited on the sound server\n", stdout);
-                  std::fflush(stdout);
-                  std::_Exit(1);
-              }
-          })
-    {
-    }
-    ~Watchdog()
-    {
-        done_.set_value();
-        thread_.join();
-    }
-
-private:
-    std::promise<void> done_;
-    std::thread thread_;
-};
-
-// The lines of `text` that hold `words`.
-int linesWith(const std::string& text, const std::string& words)
-{
-    int count = 0;
-    std::istringstream in(text);
-    for (std::string line; std::getline(in, line);)
-        count += line.find(words) != std::string::npos;
-    return count;
-}
-
-class SoundServers : public ::testing::Test {
-protected:
-    // Skips the test where a server of this kind is not installed.
-    void needs(SoundServer::Kind kind)
-    {
-        if (const QStringList absent = SoundServer::missing(kind); !absent.isEmpty()) {
-            GTEST_SKIP() << "not installed here: " << absent.join(' ').toStdString() << " ("
-                         << (kind == SoundServer::Kind::PipeWire ? "tools/setup.sh --bench" : "tools/setup.sh")
-                         << " installs it)";
-        }
-    }
-    // The server of this kind, up, for the mixer in this process.
-    void serve(SoundServer::Kind kind)
-    {
-        needs(kind);
-        if (!IsSkipped()) {
-            ASSERT_TRUE(server.start(kind));
-        }
-    }
-
-    SoundServer server;
-    UseServer use{server};
-};
+using namespace servertests;
 
 TEST_F(SoundServers, SdlsPipeWireDriverIsChosenWhenAPipeWireServerWithAnOutputAnswers)
 {
@@ -109,124 +21,10 @@ TEST_F(SoundServers, SdlsPipeWireDriverIsChosenWhenAPipeWireServerWithAnOutputAn
     if (IsSkipped())
         return;
     Watchdog watchdog(std::chrono::seconds(60));
-    sound::SdlMixer mixer;
-    ASSERT_TRUE(mixer.open());
-    EXPECT_EQ(mixer.driver(), "pipewire");
-    EXPECT_EQ(mixer.bufferFrames(), sound::SdlMixer::bufferFramesFor("pipewire"));
-    mixer.close();
-}
-
-TEST_F(SoundServers, ADriverThatNeverAnswersIsGivenUpAndTheNextOneTried)
-{
-    // PipeWire and its PulseAudio emulation without a session manager: SDL's
-    // PipeWire and PulseAudio drivers both wait for ever in their open.
-    ASSERT_NO_FATAL_FAILURE(serve(SoundServer::Kind::PipeWireWithoutSessionManager));
-    if (IsSkipped())
-        return;
-    Watchdog watchdog(std::chrono::seconds(90));
-    sound::SdlMixer mixer;
-    testing::internal::CaptureStderr();
-    const bool opened = mixer.open();
-    const std::string said = testing::internal::GetCapturedStderr();
-    EXPECT_NE(said.find("did not answer within"), std::string::npos) << said;
-    if (!opened) {
-        EXPECT_NE(said.find("Velvane: no sound output: "), std::string::npos) << said;
-    }
-    // Each driver that hung is said once and not tried again: START does
-    // not wait for them a second time.
-    testing::internal::CaptureStderr();
-    QElapsedTimer start;
-    start.start();
-    mixer.setNeeded(true);
-    const std::string again = testing::internal::GetCapturedStderr();
-    EXPECT_EQ(again.find("did not answer"), std::string::npos) << again;
-    std::printf("START with the hung drivers left out took %lld ms\n", static_cast<long long>(start.elapsed()));
-    mixer.close();
-}
-
-// Onsets of the clicks in a raw 16-bit mono recording (44100 Hz, in
-// samples), and its loudest sample.
-struct Heard {
-    std::vector<qsizetype> onsets;
-    int clicks = 0;
-    int loudest = 0;
-};
-
-Heard listen(const QString& raw)
-{
-    QFile f(raw);
-    Heard heard;
-    if (!f.open(QIODevice::ReadOnly))
-        return heard;
-    const QByteArray bytes = f.readAll();
-    const auto* samples = reinterpret_cast<const int16_t*>(bytes.constData());
-    constexpr int kThreshold = 3000;
-    constexpr qsizetype kQuiet = 44100 / 20; // onsets at least 50 ms apart
-    qsizetype last = -kQuiet - 1;
-    for (qsizetype i = 0; i < bytes.size() / 2; ++i) {
-        const int v = std::abs(int(samples[i]));
-        heard.loudest = std::max(heard.loudest, v);
-        if (v > kThreshold) {
-            if (i - last > kQuiet)
-                heard.onsets.push_back(i);
-            last = i;
-        }
-    }
-    heard.clicks = int(heard.onsets.size());
-    return heard;
-}
-
-// Runs the GUI thread's events (the mixer's timers) for `ms`.
-void runEvents(int ms)
-{
-    QElapsedTimer t;
-    t.start();
-    while (t.elapsed() < ms)
-        QCoreApplication::processEvents(QEventLoop::AllEvents, 10);
-}
-
-constexpr int kPlayIntervalMs = 100;
-
-// How long the output may take to run, rest or come back: generous, as a
-// loaded machine's server is slow.
-constexpr qint64 kOutputWaitMs = 30000;
-
-// A click of 10 ms, loud enough to stand out of the recording's silence.
-sound::Sound clickSound()
-{
-    return sound::Sound(QStringLiteral("click"), std::vector<int16_t>(441, 8000), 44100);
-}
-
-// Plays `sound` every kPlayIntervalMs from the GUI thread as a test does, for
-// `ms`; returns the monotonic time of each play.
-std::vector<int64_t> playFor(sound::SdlMixer& mixer, const sound::Sound& sound, int ms)
-{
-    std::vector<int64_t> plays;
-    for (int played = 0; played < ms; played += kPlayIntervalMs) {
-        plays.push_back(platform::monotonicNanoseconds());
-        mixer.play(sound);
-        runEvents(kPlayIntervalMs);
-    }
-    return plays;
-}
-
-// Plays `click` until the output is open again (30 s at most) and then for
-// 1.5 s, the server's sink recorded into `raw`: what was heard once the
-// output came back after `since`.
-Heard heardOnceBack(const SoundServer& server, sound::SdlMixer& mixer, const sound::Sound& click,
-                    const QString& raw, const char* since)
-{
-    auto parec = server.record(raw);
-    QElapsedTimer back;
-    back.start();
-    while (!mixer.isOpen() && back.elapsed() < kOutputWaitMs)
-        playFor(mixer, click, 100);
-    std::printf("the output was back %lld ms after %s\n", static_cast<long long>(back.elapsed()), since);
-    EXPECT_TRUE(mixer.isOpen()) << "the output never came back after " << since;
-    playFor(mixer, click, 1500);
-    parec->terminate();
-    parec->waitForFinished();
-    return listen(raw);
+    SdlOutput output(testsupport::mainProcess());
+    ASSERT_TRUE(opens(output));
+    EXPECT_EQ(output.driver(), "pipewire");
+    EXPECT_EQ(output.bufferFrames(), sound::sdl::bufferFramesFor("pipewire"));
 }
 
 TEST_F(SoundServers, SoundComesBackWithAServerThatStartsLateOrIsRestartedDuringATest)
@@ -242,16 +40,16 @@ TEST_F(SoundServers, SoundComesBackWithAServerThatStartsLateOrIsRestartedDuringA
     ASSERT_TRUE(work.isValid());
 
     // No server when the program starts.
-    sound::SdlMixer mixer;
+    SdlOutput output(testsupport::mainProcess());
     testing::internal::CaptureStderr();
-    EXPECT_FALSE(mixer.open());
+    EXPECT_FALSE(opens(output));
     ASSERT_TRUE(server.start(SoundServer::Kind::PulseAudio));
-    mixer.setNeeded(true); // START
-    EXPECT_TRUE(mixer.isOpen()) << "START did not find the server that came";
-    EXPECT_EQ(mixer.driver(), "pulseaudio");
+    output.setNeeded(true); // START
+    EXPECT_TRUE(waitUntil([&] { return !output.resting(); })) << "START did not find the server that came";
+    EXPECT_EQ(output.driver(), "pulseaudio");
     {
         auto parec = server.record(work.filePath("before.raw"));
-        playFor(mixer, click, 1500);
+        playFor(output, click, 1500);
         parec->terminate();
         parec->waitForFinished();
     }
@@ -259,19 +57,26 @@ TEST_F(SoundServers, SoundComesBackWithAServerThatStartsLateOrIsRestartedDuringA
     EXPECT_GE(before.clicks, 5) << "no sound from the server started after the program (loudest " << before.loudest
                                 << ", " << QFileInfo(work.filePath("before.raw")).size() << " bytes)";
 
-    // Killed in mid-test; back two seconds later.
+    // Killed in mid-test, and back after more than the first retry's wait:
+    // its driver is then in a longer back-off, but tried at once when its
+    // server's socket appears again.
     server.stop();
-    playFor(mixer, stale, 2000);
-    EXPECT_FALSE(mixer.isOpen()) << "the lost server was not noticed";
+    playFor(output, stale, int(std::chrono::milliseconds(sound::DriverChoice::kFirstRetry).count()) + 1000);
+    EXPECT_FALSE(output.isOpen()) << "the lost server was not noticed";
     ASSERT_TRUE(server.start(SoundServer::Kind::PulseAudio));
-    const Heard after = heardOnceBack(server, mixer, click, work.filePath("after.raw"), "the server restarted");
+    QElapsedTimer answered;
+    answered.start();
+    EXPECT_TRUE(waitUntil([&] { return output.isOpen(); }));
+    std::printf("the output was open %lld ms after the restarted server answered\n",
+                static_cast<long long>(answered.elapsed()));
+    EXPECT_LE(answered.elapsed(), kBackWithinMs);
+    const Heard after = heardOnceBack(server, output, click, work.filePath("after.raw"), "the server restarted");
+    output.stop();
     const std::string said = testing::internal::GetCapturedStderr();
     EXPECT_GE(after.clicks, 5) << "no sound after the server came back";
     EXPECT_LT(after.loudest, 20000) << "a sound asked for while the output was down was heard";
-    // Said once at the start and once for the outage (a slow driver given up
-    // on a loaded machine says so on a line of its own).
+    // Said once at the start and once for the outage.
     EXPECT_EQ(linesWith(said, "no sound output"), 2) << said;
-    mixer.close();
 }
 
 // The gaps between the clicks of the two parts of the stalled-server test,
@@ -284,12 +89,12 @@ constexpr Gaps kGapsAfterMs{110, 180, 160, 100, 100, 170, 110, 120, 120, 150, 16
 
 // Plays `sound` once and then after each of `gaps`, running the GUI thread's
 // events between; returns the monotonic time of each play.
-std::vector<int64_t> playUneven(sound::SdlMixer& mixer, const sound::Sound& sound, const Gaps& gaps)
+std::vector<int64_t> playUneven(SdlOutput& mixer, const sound::Sound& sound, const Gaps& gaps)
 {
     std::vector<int64_t> plays;
     for (size_t i = 0; i <= gaps.size(); ++i) {
         if (i > 0)
-            runEvents(gaps[i - 1]);
+            std::this_thread::sleep_for(std::chrono::milliseconds(gaps[i - 1]));
         plays.push_back(platform::monotonicNanoseconds());
         mixer.play(sound);
     }
@@ -353,10 +158,12 @@ TEST_F(SoundServers, SoundsAreHeardAsSoonAfterTheirPlayOnceAStalledServerGoesOn)
     const sound::Sound click = clickSound();
     QTemporaryDir work;
     ASSERT_TRUE(work.isValid());
-    sound::SdlMixer mixer;
-    ASSERT_TRUE(mixer.open());
+    SdlOutput mixer(testsupport::mainProcess());
+    ASSERT_TRUE(opens(mixer));
     mixer.setNeeded(true); // START
+    ASSERT_TRUE(waitUntil([&] { return !mixer.resting(); }));
     ASSERT_EQ(mixer.driver(), "pulseaudio");
+    auto pause = [](int ms) { std::this_thread::sleep_for(std::chrono::milliseconds(ms)); };
 
     std::vector<int64_t> before, after;
     Heard heard;
@@ -368,11 +175,11 @@ TEST_F(SoundServers, SoundsAreHeardAsSoonAfterTheirPlayOnceAStalledServerGoesOn)
         const QString raw = work.filePath(QStringLiteral("stall-%1.raw").arg(run));
         auto parec = server.record(raw);
         before = playUneven(mixer, click, kGapsBeforeMs);
-        runEvents(kGapsBeforeMs[0]); // the last click may be in the server's hands
+        pause(kGapsBeforeMs[0]); // the last click may be in the server's hands
         server.stall(kStall);
-        runEvents(kSettleMs);
+        pause(kSettleMs);
         after = playUneven(mixer, click, kGapsAfterMs);
-        runEvents(kSettleMs); // the last click reaches the recording
+        pause(kSettleMs); // the last click reaches the recording
         parec->terminate();
         parec->waitForFinished();
         heard = listen(raw);
@@ -383,7 +190,7 @@ TEST_F(SoundServers, SoundsAreHeardAsSoonAfterTheirPlayOnceAStalledServerGoesOn)
         std::printf("run %d: %d and %d of %zu clicks heard at one latency before and after the stall\n", run + 1,
                     was.clicks, is.clicks, before.size());
     }
-    mixer.close();
+    mixer.stop();
     EXPECT_TRUE(allHeard(before, was)) << was.clicks << " of " << before.size() << " clicks heard before the stall";
     EXPECT_TRUE(allHeard(after, is)) << is.clicks << " of " << after.size() << " clicks heard at one latency after "
                                      << "the stall: lost, or held back past the recording's end";
@@ -396,71 +203,64 @@ TEST_F(SoundServers, SoundsAreHeardAsSoonAfterTheirPlayOnceAStalledServerGoesOn)
 }
 
 // A server that hangs under a running stream (stopped, answering nothing)
-// as the output rests after a test: the rest's close does not wait on it,
-// which would freeze the window for as long as the server hangs, and once the
-// server goes on again the next test's sounds are heard.
+// as the output rests after a test: the rest's close waits on it on the
+// sound thread alone, never on the GUI thread, which would freeze the window
+// for as long as the server hangs, and once the server goes on again the
+// next test's sounds are heard.
 TEST_F(SoundServers, TheOutputRestsWithoutWaitingOnAHungServerAndSoundsAgainOnceItGoesOn)
 {
     ASSERT_NO_FATAL_FAILURE(serve(SoundServer::Kind::PulseAudio));
     if (IsSkipped())
         return;
     Watchdog watchdog(std::chrono::seconds(120));
-    // The close's own answer time and a loaded machine's slowness, far
-    // shorter than the hang.
-    constexpr qint64 kLongestTurnMs = 10000;
+    // The quit's wait for the sound thread and a loaded machine's slowness,
+    // far shorter than the hang.
+    constexpr qint64 kLongestCallMs = 10000;
     constexpr qint64 kHangMs = 30000;
     const sound::Sound click = clickSound();
     QTemporaryDir work;
     ASSERT_TRUE(work.isValid());
-    sound::SdlMixer mixer;
+    SdlOutput mixer(testsupport::mainProcess());
     testing::internal::CaptureStderr();
-    ASSERT_TRUE(mixer.open());
+    ASSERT_TRUE(opens(mixer));
     mixer.setNeeded(true); // START
     ASSERT_EQ(mixer.driver(), "pulseaudio");
     // A new server's sink takes a while to ask for its first samples.
     QElapsedTimer running;
     running.start();
     while (mixer.voicesStarted() == 0 && running.elapsed() < kOutputWaitMs)
-        playFor(mixer, click, 100);
+        playFor(mixer, click, kPlayIntervalMs);
     ASSERT_GT(mixer.voicesStarted(), 0) << "the stream never ran";
     // A test ends and the next one starts: the stream runs with nothing in it
     // to sound, so the rest's checks find it silent at once.
     mixer.setNeeded(false);
-    QElapsedTimer rest;
-    rest.start();
-    while (!mixer.resting() && rest.elapsed() < kOutputWaitMs)
-        runEvents(10);
-    ASSERT_TRUE(mixer.resting()) << "the output did not rest after a test";
+    ASSERT_TRUE(waitUntil([&] { return mixer.resting(); })) << "the output did not rest after a test";
     mixer.setNeeded(true);
-    ASSERT_FALSE(mixer.resting());
+    ASSERT_TRUE(waitUntil([&] { return !mixer.resting(); }));
 
     server.hang();
+    QElapsedTimer call;
+    call.start();
     mixer.setNeeded(false); // the test ends
+    const qint64 endMs = call.elapsed();
     QElapsedTimer hung;
     hung.start();
-    qint64 longestTurnMs = 0;
-    while (!mixer.resting() && hung.elapsed() < kHangMs) {
-        QElapsedTimer turn;
-        turn.start();
-        QCoreApplication::processEvents(QEventLoop::AllEvents, 10);
-        longestTurnMs = std::max(longestTurnMs, turn.elapsed());
-    }
-    std::printf("the output rested %lld ms into the hang; the longest turn of the events took %lld ms\n",
-                static_cast<long long>(hung.elapsed()), static_cast<long long>(longestTurnMs));
-    EXPECT_TRUE(mixer.resting()) << "the output did not rest while the server hung";
-    EXPECT_LT(longestTurnMs, kLongestTurnMs) << "the rest waited on the hung server";
+    EXPECT_TRUE(waitUntil([&] { return mixer.resting(); }, kHangMs)) << "the output did not rest while the server hung";
+    std::printf("the output rested %lld ms into the hang; the end of the test took %lld ms\n",
+                static_cast<long long>(hung.elapsed()), static_cast<long long>(endMs));
+    EXPECT_LT(endMs, kLongestCallMs) << "the end of the test waited on the hung server";
     // The program ends while the server still hangs, and is started again.
     QElapsedTimer quit;
     quit.start();
-    mixer.close();
+    mixer.stop();
     std::printf("the quit took %lld ms\n", static_cast<long long>(quit.elapsed()));
-    EXPECT_LT(quit.elapsed(), kLongestTurnMs) << "the quit waited on the hung server";
+    EXPECT_LT(quit.elapsed(), kLongestCallMs) << "the quit waited on the hung server";
     server.goOn();
-    mixer.open(); // may find SDL still in the given-up close: the START below tries again
+    mixer.start(); // the sound thread may still be in the close: it starts once that is over
 
     mixer.setNeeded(true); // the next test's START
     const Heard after = heardOnceBack(server, mixer, click, work.filePath("after.raw"), "the server went on");
-    mixer.close();
+    mixer.stop();
     const std::string said = testing::internal::GetCapturedStderr();
     EXPECT_GE(after.clicks, 5) << "no sound after the server went on\n" << said;
 }

@@ -2,7 +2,8 @@
 // benchmark reads to play along with the program: each line carries the
 // stamp the mixer times the sound from, only sounds that will be heard are
 // told, and a reader that falls behind never holds the program up.
-#include "sound/sdl_mixer.h"
+#include "sound/sdl_output.h"
+#include "support/main_process.h"
 #include "platform/ticks.h"
 #include "support/scoped_env.h"
 
@@ -24,6 +25,17 @@ namespace {
 
 using sound::Sound;
 using testsupport::ScopedEnv;
+
+// Starts the output and START: true once its stream runs.
+bool runs(sound::SdlOutput& output)
+{
+    output.start();
+    output.setNeeded(true);
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(10);
+    while (output.resting() && std::chrono::steady_clock::now() < deadline)
+        std::this_thread::yield();
+    return !output.resting();
+}
 
 struct Line {
     int64_t stamp = 0;
@@ -80,10 +92,9 @@ TEST(PlayLog, EachSoundHandedToTheMixerIsToldWithItsStamp)
     ScopedEnv log("VELVANE_PLAY_LOG", fifo.path.c_str());
     const Sound hi(QStringLiteral("hi.wav"), std::vector<int16_t>(220, 8000), 44100);
     const Sound hit(QStringLiteral("c.wav"), std::vector<int16_t>(220, 8000), 44100);
-    sound::SdlMixer mixer;
+    sound::SdlOutput mixer(testsupport::mainProcess());
     mixer.play(hi); // before open: dropped, so never heard, and not told
-    ASSERT_TRUE(mixer.open());
-    mixer.setNeeded(true);
+    ASSERT_TRUE(runs(mixer));
 
     const int64_t before = platform::monotonicNanoseconds();
     mixer.play(hi);
@@ -118,9 +129,8 @@ TEST(PlayLog, AReaderThatFallsBehindNeverHoldsThePlaysUp)
     ScopedEnv driver("SDL_AUDIODRIVER", "dummy");
     ScopedEnv log("VELVANE_PLAY_LOG", fifo.path.c_str());
     const Sound low(QStringLiteral("low.wav"), std::vector<int16_t>(10, 8000), 44100);
-    sound::SdlMixer mixer;
-    ASSERT_TRUE(mixer.open());
-    mixer.setNeeded(true);
+    sound::SdlOutput mixer(testsupport::mainProcess());
+    ASSERT_TRUE(runs(mixer));
 
     std::promise<void> done;
     std::atomic<bool> drained = false;

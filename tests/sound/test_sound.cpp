@@ -1,24 +1,24 @@
 // Sounds: WAV decoding, the play hand-over, the voice mixer and the SDL output.
 #include "platform/ticks.h"
+#include "sound/driver_choice.h"
 #include "sound/mixer_core.h"
 #include "sound/output_rest.h"
-#include "sound/sdl_mixer.h"
+#include "sound/sdl_output.h"
 #include "sound/wav.h"
 #include "support/doubles/fake_ticks.h"
 #include "support/doubles/recording_sound.h"
+#include "support/main_process.h"
 #include "support/scoped_env.h"
 
 #include <gtest/gtest.h>
 
 #include <QByteArray>
-#include <QCoreApplication>
 #include <QDir>
 #include <QFile>
 #include <QProcess>
 #include <QStandardPaths>
 #include <QTemporaryDir>
 #include <QStringList>
-#include <QTimer>
 #include <chrono>
 #include <csignal>
 #include <cstdio>
@@ -519,15 +519,37 @@ TEST(MixerCore, APlayStampedAheadStartsOneBufferAfterItsStamp)
     }
 }
 
-// ---------------------------------------------------------------------------
-// SdlMixer against SDL itself.
-
-// The audio callback runs on SDL's own thread; this waits for it to catch up,
-// bounded so a stalled device fails the test instead of hanging it.
-template <typename Pred>
-bool waitFor(Pred pred)
+// A play the callback takes more than a second after its moment (an output
+// that was stuck while it opened) is dropped rather than heard out of time;
+// one just within that is started at once.
+TEST(MixerCore, APlayTakenTooLateIsDropped)
 {
-    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(10);
+    constexpr int64_t kMsNs = 1'000'000;
+    const Sound click(QStringLiteral("click"), std::vector<int16_t>(10, 1000), 44100);
+    MixerCore core;
+    core.reset(44100, 1, 256);
+    const int64_t now = 50'000'000'000;
+    ASSERT_TRUE(core.push(click, now - MixerCore::kLatestStartNs - kMsNs));
+    ASSERT_TRUE(core.push(click, now - MixerCore::kLatestStartNs + kMsNs));
+    std::vector<int16_t> out(256);
+    core.mix(out.data(), 256, now);
+    EXPECT_EQ(core.voicesStarted(), 1);
+    EXPECT_EQ(out[0], 1000) << "the later one starts at once";
+    EXPECT_FALSE(core.sounding() && core.activeVoices() > 1);
+}
+
+// ---------------------------------------------------------------------------
+// SdlOutput against SDL itself.
+
+using sound::SdlOutput;
+
+// The sound thread and the audio callback run on threads of their own; this
+// waits for them to catch up, bounded so a stalled device fails the test
+// instead of hanging it.
+template <typename Pred>
+bool waitFor(Pred pred, std::chrono::seconds limit = std::chrono::seconds(10))
+{
+    const auto deadline = std::chrono::steady_clock::now() + limit;
     while (!pred()) {
         if (std::chrono::steady_clock::now() > deadline)
             return false;
@@ -544,7 +566,21 @@ void spinFor(std::chrono::milliseconds span)
         std::this_thread::yield();
 }
 
-// For its lifetime, a mixer opened here writes to a file through SDL's disk
+// Starts the output and waits until it is open.
+bool opens(SdlOutput& output)
+{
+    output.start();
+    return waitFor([&] { return output.isOpen() || !output.looking(); }) && output.isOpen();
+}
+
+// START, once the stream runs.
+bool runsWhenNeeded(SdlOutput& output)
+{
+    output.setNeeded(true);
+    return waitFor([&] { return !output.resting(); });
+}
+
+// For its lifetime, an output started here writes to a file through SDL's disk
 // driver, with 1024-frame buffers (23 ms: room to place a sound inside one).
 struct DiskDevice {
     static constexpr int kFrames = 1024;
@@ -567,16 +603,16 @@ struct DiskDevice {
     }
 };
 
-TEST(SdlMixer, DummyDevicePicksUpEveryPlay)
+TEST(SdlOutput, DummyDevicePicksUpEveryPlay)
 {
     ScopedEnv driver("SDL_AUDIODRIVER", "dummy");
     const Sound click(QStringLiteral("click"), std::vector<int16_t>(220, 8000), 44100);
-    sound::SdlMixer mixer;
+    SdlOutput mixer(testsupport::mainProcess());
     EXPECT_FALSE(mixer.isOpen());
-    mixer.play(click); // before open: dropped, harmless
-    ASSERT_TRUE(mixer.open());
-    EXPECT_TRUE(mixer.isOpen());
-    EXPECT_TRUE(mixer.open()) << "opening an open mixer keeps the stream";
+    mixer.play(click); // before the start: dropped, harmless
+    ASSERT_TRUE(opens(mixer));
+    mixer.start();
+    EXPECT_TRUE(mixer.isOpen()) << "starting a started output keeps the stream";
     EXPECT_GT(mixer.sampleRate(), 0);
     EXPECT_EQ(mixer.voicesStarted(), 0);
 
@@ -591,18 +627,18 @@ TEST(SdlMixer, DummyDevicePicksUpEveryPlay)
     mixer.play(click);
     EXPECT_TRUE(waitFor([&] { return mixer.voicesStarted() == 1001; })) << mixer.voicesStarted();
 
-    mixer.close();
+    mixer.stop();
     EXPECT_FALSE(mixer.isOpen());
-    mixer.close();
+    mixer.stop();
     mixer.play(click);
 
-    ASSERT_TRUE(mixer.open()) << "a closed mixer opens again";
+    ASSERT_TRUE(opens(mixer)) << "a stopped output opens again";
     EXPECT_EQ(mixer.voicesStarted(), 0);
     mixer.play(click);
     EXPECT_TRUE(waitFor([&] { return mixer.voicesStarted() == 1; }));
 }
 
-TEST(SdlMixer, NoDeviceFailsWithOneLineAndPlaysAreHarmless)
+TEST(SdlOutput, NoDeviceFailsWithOneLineAndPlaysAreHarmless)
 {
     struct Case {
         const char* driver;
@@ -622,9 +658,9 @@ TEST(SdlMixer, NoDeviceFailsWithOneLineAndPlaysAreHarmless)
     for (const Case& c : cases) {
         ScopedEnv driver("SDL_AUDIODRIVER", c.driver);
         const char* name = c.driver ? c.driver : "(unset)";
-        sound::SdlMixer mixer;
+        SdlOutput mixer(testsupport::mainProcess());
         testing::internal::CaptureStderr();
-        const bool opened = mixer.open();
+        const bool opened = opens(mixer);
         const std::string err = testing::internal::GetCapturedStderr();
         if (opened && !c.mustFail)
             continue; // a real device is there
@@ -636,7 +672,7 @@ TEST(SdlMixer, NoDeviceFailsWithOneLineAndPlaysAreHarmless)
         for (int i = 0; i < 100; ++i)
             mixer.play(click);
         EXPECT_EQ(mixer.voicesStarted(), 0) << name;
-        mixer.close();
+        mixer.stop();
         EXPECT_FALSE(mixer.isOpen()) << name;
     }
 }
@@ -645,7 +681,7 @@ TEST(SdlMixer, NoDeviceFailsWithOneLineAndPlaysAreHarmless)
 // sound server) must not be chosen: a stream opened on it never starts, and
 // the open would wait for ever. Here it is the only server, so the open fails
 // at once with its one line.
-TEST(SdlMixer, APipeWireServerWithoutAudioOutputsIsPassedOver)
+TEST(SdlOutput, APipeWireServerWithoutAudioOutputsIsPassedOver)
 {
     const QString pipewire = QStandardPaths::findExecutable(QStringLiteral("pipewire"));
     if (pipewire.isEmpty())
@@ -683,9 +719,9 @@ TEST(SdlMixer, APipeWireServerWithoutAudioOutputsIsPassedOver)
             std::_Exit(1);
         }
     });
-    sound::SdlMixer mixer;
+    SdlOutput mixer(testsupport::mainProcess());
     testing::internal::CaptureStderr();
-    const bool opened = mixer.open();
+    const bool opened = opens(mixer);
     const std::string err = testing::internal::GetCapturedStderr();
     done.set_value();
     watchdog.join();
@@ -697,19 +733,16 @@ TEST(SdlMixer, APipeWireServerWithoutAudioOutputsIsPassedOver)
     }
 }
 
-// The stream rests (is closed) only from the mixer's timer, once nothing
-// sounds; this runs the event loop until then.
-bool restsSoon(const sound::SdlMixer& mixer)
+// The stream rests (is closed) once the sound thread's checks find nothing
+// sounding.
+bool restsSoon(const SdlOutput& mixer)
 {
-    return waitFor([&] {
-        QCoreApplication::processEvents();
-        return mixer.resting();
-    });
+    return waitFor([&] { return mixer.resting(); });
 }
 
 // SDL's disk driver writes the output to a file; with the file's folder gone
 // the stream cannot open, as when the sound server went away during a rest.
-TEST(SdlMixer, SoundsAskedForWhileTheOutputCannotOpenAreDroppedNotPlayedLater)
+TEST(SdlOutput, SoundsAskedForWhileTheOutputCannotOpenAreDroppedNotPlayedLater)
 {
     QTemporaryDir dir;
     ASSERT_TRUE(dir.isValid());
@@ -718,8 +751,8 @@ TEST(SdlMixer, SoundsAskedForWhileTheOutputCannotOpenAreDroppedNotPlayedLater)
     ScopedEnv driver("SDL_AUDIODRIVER", "disk");
     ScopedEnv file("SDL_DISKAUDIOFILE", QDir(folder).filePath(QStringLiteral("sound.raw")).toLocal8Bit().constData());
     const Sound click(QStringLiteral("click"), std::vector<int16_t>(441, 8000), 44100);
-    sound::SdlMixer mixer;
-    ASSERT_TRUE(mixer.open());
+    SdlOutput mixer(testsupport::mainProcess());
+    ASSERT_TRUE(opens(mixer));
     mixer.play(click);
     ASSERT_TRUE(waitFor([&] { return mixer.voicesStarted() == 1; }));
     ASSERT_TRUE(restsSoon(mixer));
@@ -727,27 +760,27 @@ TEST(SdlMixer, SoundsAskedForWhileTheOutputCannotOpenAreDroppedNotPlayedLater)
     ASSERT_TRUE(QDir(folder).removeRecursively());
     testing::internal::CaptureStderr();
     mixer.setNeeded(true); // START
-    EXPECT_TRUE(mixer.resting()) << "not taken as running";
+    EXPECT_TRUE(waitFor([&] { return !mixer.isOpen() && !mixer.looking(); })) << "taken as running";
     for (int i = 0; i < 100; ++i)
         mixer.play(click);
     mixer.setNeeded(false);
     mixer.setNeeded(true); // the next START, still failing
+    EXPECT_TRUE(waitFor([&] { return !mixer.looking(); }));
     const std::string err = testing::internal::GetCapturedStderr();
     EXPECT_EQ(std::count(err.begin(), err.end(), '\n'), 1) << err;
     EXPECT_TRUE(mixer.resting());
 
-    // Back: during the test the mixer finds the output again in the
-    // background, the test clock never waiting for it, and only the sound
-    // played then is started.
+    // Back: during the test the output is found again in the background,
+    // after the back-off (driver_choice.h), and only the sound played then
+    // is started.
     ASSERT_TRUE(QDir().mkdir(folder));
-    EXPECT_TRUE(waitFor([&] {
-        QCoreApplication::processEvents();
-        return !mixer.resting();
-    })) << "the output was not looked for again";
+    constexpr auto kLookedAgain = sound::DriverChoice::kFirstRetry * 2 + std::chrono::seconds(20);
+    EXPECT_TRUE(waitFor([&] { return !mixer.resting(); }, kLookedAgain)) << "the output was not looked for again";
+    const int64_t before = mixer.voicesStarted();
     mixer.play(click);
-    ASSERT_TRUE(waitFor([&] { return mixer.voicesStarted() >= 2; }));
+    ASSERT_TRUE(waitFor([&] { return mixer.voicesStarted() > before; }));
     spinFor(std::chrono::milliseconds(100));
-    EXPECT_EQ(mixer.voicesStarted(), 2) << "a sound asked for during the failure was started";
+    EXPECT_EQ(mixer.voicesStarted(), before + 1) << "a sound asked for during the failure was started";
 
     // A later failure is said again, once.
     mixer.setNeeded(false);
@@ -756,14 +789,14 @@ TEST(SdlMixer, SoundsAskedForWhileTheOutputCannotOpenAreDroppedNotPlayedLater)
     testing::internal::CaptureStderr();
     mixer.play(click);
     mixer.play(click);
+    EXPECT_TRUE(waitFor([&] { return !mixer.isOpen() && !mixer.looking(); }));
     const std::string again = testing::internal::GetCapturedStderr();
     EXPECT_EQ(std::count(again.begin(), again.end(), '\n'), 1) << again;
     // ...and START opens it once it is back.
     ASSERT_TRUE(QDir().mkdir(folder));
-    mixer.setNeeded(true);
-    EXPECT_FALSE(mixer.resting());
+    EXPECT_TRUE(runsWhenNeeded(mixer));
     mixer.play(click);
-    EXPECT_TRUE(waitFor([&] { return mixer.voicesStarted() >= 3; }));
+    EXPECT_TRUE(waitFor([&] { return mixer.voicesStarted() >= 1; }));
 }
 
 // The device's buffer size reaches the timed start: through SDL's disk
@@ -776,7 +809,7 @@ TEST(SdlMixer, SoundsAskedForWhileTheOutputCannotOpenAreDroppedNotPlayedLater)
 // run with more than one such start, or with sounds run together, is made
 // again, a few times at most: the fault starts every sound on a buffer's
 // first frame in every run.
-TEST(SdlMixer, ASoundStartsOneDeviceBufferAfterItsPlayInsideABuffer)
+TEST(SdlOutput, ASoundStartsOneDeviceBufferAfterItsPlayInsideABuffer)
 {
     constexpr int frames = DiskDevice::kFrames;
     constexpr int runs = 5;
@@ -788,11 +821,11 @@ TEST(SdlMixer, ASoundStartsOneDeviceBufferAfterItsPlayInsideABuffer)
         ASSERT_TRUE(disk.dir.isValid());
         const Sound click(QStringLiteral("click"), std::vector<int16_t>(441, 8000), 44100);
         {
-            sound::SdlMixer mixer;
-            ASSERT_TRUE(mixer.open());
+            SdlOutput mixer(testsupport::mainProcess());
+            ASSERT_TRUE(opens(mixer));
             ASSERT_EQ(mixer.bufferFrames(), frames);
             ASSERT_EQ(mixer.sampleRate(), 44100);
-            mixer.setNeeded(true);
+            ASSERT_TRUE(runsWhenNeeded(mixer));
             for (int gap : gapsMs) {
                 spinFor(std::chrono::milliseconds(gap));
                 mixer.play(click);
@@ -833,7 +866,7 @@ TEST(SdlMixer, ASoundStartsOneDeviceBufferAfterItsPlayInsideABuffer)
 // too few pairs in time, or whose sounds ran together after a late callback,
 // is made again, a few times at most. With the request read on the wrong
 // clock a pair in time would start 5 ms apart a few times in a thousand.
-TEST(SdlMixer, ASoundAskedForEarlierStartsThatMuchEarlier)
+TEST(SdlOutput, ASoundAskedForEarlierStartsThatMuchEarlier)
 {
     constexpr int kRate = 44100;
     constexpr int64_t kSecondNs = 1'000'000'000;
@@ -870,10 +903,10 @@ TEST(SdlMixer, ASoundAskedForEarlierStartsThatMuchEarlier)
             platform::ScopedTickSource useClock(&clock);
             const Sound now(QStringLiteral("now"), std::vector<int16_t>(50, kNow), kRate);
             const Sound earlier(QStringLiteral("earlier"), std::vector<int16_t>(50, kEarlier), kRate);
-            sound::SdlMixer mixer;
-            ASSERT_TRUE(mixer.open());
+            SdlOutput mixer(testsupport::mainProcess());
+            ASSERT_TRUE(opens(mixer));
             ASSERT_EQ(mixer.sampleRate(), kRate);
-            mixer.setNeeded(true);
+            ASSERT_TRUE(runsWhenNeeded(mixer));
             for (int k = 0; k < kPairs; ++k) {
                 spinFor(std::chrono::milliseconds(61));
                 clock.advance(7);
@@ -934,26 +967,20 @@ TEST(SdlMixer, ASoundAskedForEarlierStartsThatMuchEarlier)
     }
 }
 
-TEST(SdlMixer, DummyDeviceRestsWhenNotNeededAndWakesForNeedOrPlay)
+TEST(SdlOutput, DummyDeviceRestsWhenNotNeededAndWakesForNeedOrPlay)
 {
     ScopedEnv driver("SDL_AUDIODRIVER", "dummy");
     const Sound click(QStringLiteral("click"), std::vector<int16_t>(441, 8000), 44100);
-    // Runs the event loop past the rest delay, for a stream that must not
-    // rest: a late pass can only shorten what this sees, never fail it.
-    auto passRestDelay = [] {
-        bool passed = false;
-        QTimer::singleShot(4 * sound::OutputRest::kCheckMs, Qt::PreciseTimer, [&] { passed = true; });
-        while (!passed)
-            QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents);
-    };
-    sound::SdlMixer mixer;
+    // Lets the rest delay pass, for a stream that must not rest: a late
+    // check can only shorten what this sees, never fail it.
+    auto passRestDelay = [] { spinFor(std::chrono::milliseconds(4 * sound::OutputRest::kCheckMs)); };
+    SdlOutput mixer(testsupport::mainProcess());
     EXPECT_TRUE(mixer.resting());
-    ASSERT_TRUE(mixer.open());
-    EXPECT_EQ(mixer.bufferFrames(), sound::SdlMixer::kBufferFrames);
+    ASSERT_TRUE(opens(mixer));
+    EXPECT_EQ(mixer.bufferFrames(), sound::sdl::kBufferFrames);
     EXPECT_TRUE(restsSoon(mixer)) << "nothing needs the stream after start-up";
 
-    mixer.setNeeded(true);
-    EXPECT_FALSE(mixer.resting()) << "woken at once";
+    EXPECT_TRUE(runsWhenNeeded(mixer)) << "woken by START";
     passRestDelay();
     EXPECT_FALSE(mixer.resting()) << "a needed stream does not rest";
     mixer.play(click);
@@ -964,17 +991,16 @@ TEST(SdlMixer, DummyDeviceRestsWhenNotNeededAndWakesForNeedOrPlay)
 
     // A play at rest is still heard, and the stream rests again after it.
     mixer.play(click);
-    EXPECT_FALSE(mixer.resting());
     EXPECT_TRUE(waitFor([&] { return mixer.voicesStarted() == 2; }));
     EXPECT_TRUE(restsSoon(mixer));
 
     mixer.setNeeded(true);
-    mixer.close();
+    mixer.stop();
     EXPECT_TRUE(mixer.resting());
-    mixer.setNeeded(true); // closed: harmless
+    mixer.setNeeded(true); // stopped: harmless
     EXPECT_TRUE(mixer.resting());
-    ASSERT_TRUE(mixer.open());
-    EXPECT_TRUE(restsSoon(mixer)) << "a reopened mixer is not needed";
+    ASSERT_TRUE(opens(mixer));
+    EXPECT_TRUE(restsSoon(mixer)) << "a started output is not needed";
 }
 
 } // namespace

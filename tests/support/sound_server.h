@@ -87,12 +87,8 @@ private:
     {
         stop();
         kind_ = kind;
-        if (kind == Kind::PulseAudio) {
-            launch("pulseaudio", {"-n", "--daemonize=no", "--exit-idle-time=-1", "--use-pid-file=no",
-                                  "--load=module-native-protocol-unix",
-                                  "--load=module-null-sink sink_name=ci_null rate=44100"});
-            return waitUntil([this] { return answers(); });
-        }
+        if (kind == Kind::PulseAudio)
+            return launchPulseAudio();
         writePipeWireSink();
         // WirePlumber needs the bus from its start.
         if (kind == Kind::PipeWire) {
@@ -116,7 +112,31 @@ private:
         });
     }
 
+    bool launchPulseAudio()
+    {
+        launch("pulseaudio", {"-n", "--daemonize=no", "--exit-idle-time=-1", "--use-pid-file=no",
+                              "--load=module-native-protocol-unix",
+                              "--load=module-null-sink sink_name=ci_null rate=44100"});
+        return waitUntil([this] { return answers(); });
+    }
+
 public:
+    // A real PulseAudio takes the place of PipeWire's PulseAudio emulation,
+    // which is killed; PipeWire itself runs on (without its session manager
+    // it still starts no stream). False when PulseAudio never answers.
+    bool replacePulseEmulation()
+    {
+        for (auto it = processes_.begin(); it != processes_.end(); ++it) {
+            if (QFileInfo((*it)->program()).fileName() == QStringLiteral("pipewire-pulse")) {
+                (*it)->kill();
+                (*it)->waitForFinished(10000);
+                processes_.erase(it);
+                break;
+            }
+        }
+        return launchPulseAudio();
+    }
+
     // Kills the server outright, as a crash would, and waits for it to go.
     void stop()
     {

@@ -6,17 +6,29 @@
 #include <cstdlib>
 #include <string_view>
 
-#include "sound/sdl_mixer.h"
+#include "sound/probe_mode.h"
+#include "support/main_process.h"
 #include "support/skip_reasons.h"
 
 #ifdef VELVANE_TEST_APP_OBJECT
 #include "shell/velvane.h"
 #endif
 
+namespace {
+const sound::MainProcess* entered = nullptr;
+}
+
+const sound::MainProcess& testsupport::mainProcess()
+{
+    return *entered;
+}
+
 int main(int argc, char** argv)
 {
-    // Run by itself to try a sound driver, as the program is.
-    sound::answerSoundProbe();
+    // A trial of a sound driver runs the test program afresh, as it does the
+    // program, and ends here.
+    const sound::MainProcess mainProcess = sound::enterMainProcess();
+    entered = &mainProcess;
     // Test discovery runs the binary without the test's environment. The
     // offscreen platform's own screen is smaller than the windows; unless a
     // test names its screen, it runs on one that holds them.

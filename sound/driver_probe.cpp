@@ -1,0 +1,121 @@
+#include "sound/driver_probe.h"
+
+#include <cerrno>
+#include <csignal>
+#include <cstring>
+#include <fcntl.h>
+#include <spawn.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+namespace sound {
+
+namespace {
+
+int64_t ns(std::chrono::nanoseconds span)
+{
+    return span.count();
+}
+
+} // namespace
+
+std::unique_ptr<DriverProbe> DriverProbe::start(const probe::Request& request,
+                                                const std::vector<std::string>& environment, int64_t nowNs,
+                                                std::string& error)
+{
+    int fds[2];
+    if (::pipe2(fds, O_CLOEXEC) != 0) {
+        error = std::strerror(errno);
+        return nullptr;
+    }
+    posix_spawn_file_actions_t actions;
+    posix_spawn_file_actions_init(&actions);
+    posix_spawn_file_actions_adddup2(&actions, fds[1], STDOUT_FILENO);
+    posix_spawn_file_actions_addopen(&actions, STDIN_FILENO, "/dev/null", O_RDONLY, 0);
+    // The sound libraries' own complaints there (sndio's, PipeWire's) are not
+    // the user's: the sound thread says what came of the trial.
+    posix_spawn_file_actions_addopen(&actions, STDERR_FILENO, "/dev/null", O_WRONLY, 0);
+    std::vector<std::string> env = environment;
+    env.push_back(std::string(probe::kVariable) + "=" + probe::encode(request));
+    std::vector<char*> envp;
+    for (std::string& e : env)
+        envp.push_back(e.data());
+    envp.push_back(nullptr);
+    char self[] = "/proc/self/exe";
+    char* argv[] = {self, nullptr};
+    pid_t child = 0;
+    const int spawned = posix_spawn(&child, self, &actions, nullptr, argv, envp.data());
+    posix_spawn_file_actions_destroy(&actions);
+    ::close(fds[1]);
+    if (spawned != 0) {
+        ::close(fds[0]);
+        error = std::strerror(spawned);
+        return nullptr;
+    }
+    ::fcntl(fds[0], F_SETFL, O_NONBLOCK);
+    return std::unique_ptr<DriverProbe>(new DriverProbe(child, fds[0], nowNs));
+}
+
+DriverProbe::DriverProbe(pid_t pid, int fd, int64_t nowNs)
+    : pid_(pid), fd_(fd), deadlineNs_(nowNs + ns(kStartTime))
+{
+}
+
+DriverProbe::~DriverProbe()
+{
+    end(true);
+}
+
+void DriverProbe::end(bool kill)
+{
+    if (fd_ >= 0)
+        ::close(fd_);
+    fd_ = -1;
+    if (pid_ <= 0)
+        return;
+    if (kill)
+        ::kill(pid_, SIGKILL);
+    while (::waitpid(pid_, nullptr, 0) < 0 && errno == EINTR) {
+    }
+    pid_ = 0;
+}
+
+DriverProbe::State DriverProbe::update(int64_t nowNs)
+{
+    if (state_ != State::Running)
+        return state_;
+    bool gone = false;
+    for (;;) {
+        char buffer[512];
+        const ssize_t n = ::read(fd_, buffer, sizeof buffer);
+        if (n > 0) {
+            text_.append(buffer, size_t(n));
+            continue;
+        }
+        gone = n == 0;
+        break;
+    }
+    if (!ready_ && text_.starts_with(probe::kReady)) {
+        ready_ = true;
+        text_.erase(0, probe::kReady.size());
+        deadlineNs_ = nowNs + ns(kAnswerTime);
+    }
+    if (const size_t line = text_.find('\n'); ready_ && line != std::string::npos) {
+        if (const std::optional<probe::Report> report = probe::decodeReport(std::string_view(text_).substr(0, line))) {
+            report_ = *report;
+            state_ = State::Answered;
+        } else {
+            state_ = State::Died; // a garbled answer is no answer
+        }
+        end(state_ != State::Answered);
+    } else if (gone) {
+        state_ = State::Died;
+        end(false);
+    } else if (nowNs >= deadlineNs_) {
+        state_ = State::NoAnswer;
+        end(true);
+    }
+    return state_;
+}
+
+} // namespace sound
