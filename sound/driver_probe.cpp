@@ -1,6 +1,15 @@
 #include "sound/driver_probe.h"
 
+#include <dirent.h>
+#include <sys/resource.h>
+#include <sys/stat.h>
+
+#include <algorithm>
 #include <cerrno>
+#include <cstdlib>
+#include <fstream>
+#include <iterator>
+#include <sstream>
 #include <csignal>
 #include <cstring>
 #include <fcntl.h>
@@ -17,12 +26,55 @@ int64_t ns(std::chrono::nanoseconds span)
     return span.count();
 }
 
+// The processes and threads the user runs now, as the process limit counts
+// them (its processes' threads); read only where a limit is set.
+long tasksOfUser()
+{
+    long tasks = 0;
+    const uid_t user = ::getuid();
+    DIR* proc = ::opendir("/proc");
+    if (!proc)
+        return 0;
+    while (const dirent* entry = ::readdir(proc)) {
+        if (entry->d_name[0] < '1' || entry->d_name[0] > '9')
+            continue;
+        const std::string path = std::string("/proc/") + entry->d_name;
+        struct stat owner;
+        if (::stat(path.c_str(), &owner) != 0 || owner.st_uid != user)
+            continue;
+        std::ifstream stat(path + "/stat");
+        std::string text((std::istreambuf_iterator<char>(stat)), std::istreambuf_iterator<char>());
+        // The thread count is the 20th field, the 18th after the name.
+        std::istringstream fields(text.substr(std::min(text.rfind(')'), text.size()) + 1));
+        std::string field;
+        for (int i = 0; i < 18 && fields >> field; ++i) {
+        }
+        tasks += field.empty() ? 1 : std::max(1L, std::strtol(field.c_str(), nullptr, 10));
+    }
+    ::closedir(proc);
+    return tasks;
+}
+
+// A trial would leave the window too few processes under the user's limit.
+bool nearProcessLimit()
+{
+    // Root is not held to the limit.
+    rlimit limit{};
+    if (::geteuid() == 0 || ::getrlimit(RLIMIT_NPROC, &limit) != 0 || limit.rlim_cur == RLIM_INFINITY)
+        return false;
+    return tasksOfUser() + DriverProbe::kProcessRoom > long(limit.rlim_cur);
+}
+
 } // namespace
 
 std::unique_ptr<DriverProbe> DriverProbe::start(const probe::Request& request,
                                                 const std::vector<std::string>& environment, int64_t nowNs,
                                                 std::string& error)
 {
+    if (nearProcessLimit()) {
+        error = "too near the process limit (ulimit -u)";
+        return nullptr;
+    }
     int fds[2];
     if (::pipe2(fds, O_CLOEXEC) != 0) {
         error = std::strerror(errno);

@@ -30,9 +30,14 @@ public:
         Died,     // the child ended without an answer (killed from outside)
     };
 
+    // Processes and threads a trial leaves free under the user's process
+    // limit (ulimit -u): its own and its driver's threads take some, and
+    // Qt starts threads of its own while it draws; the window comes first.
+    static constexpr int kProcessRoom = 6;
+
     // Starts a child that tries `request` in `environment` (NAME=VALUE
     // entries). nullptr, with the reason in `error`, when no child could be
-    // made (a process limit, say).
+    // made (a process limit, say) or it would leave less than kProcessRoom.
     static std::unique_ptr<DriverProbe> start(const probe::Request& request,
                                               const std::vector<std::string>& environment, int64_t nowNs,
                                               std::string& error);

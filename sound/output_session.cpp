@@ -251,9 +251,8 @@ private:
             auto probe = DriverProbe::start({int64_t(::getpid()), c.needOutputs, c.driver}, settings_.environment,
                                             now(), error);
             if (!probe) {
-                if (said_.insert("trial " + c.name).second)
-                    std::fprintf(stderr, "Velvane: cannot try the sound driver %s: %s\n", c.name.c_str(),
-                                 error.c_str());
+                if (said_.insert("no trial").second) // the same for every driver
+                    std::fprintf(stderr, "Velvane: cannot try the sound drivers: %s\n", error.c_str());
                 lastError_ = error;
                 choice_.tried(*next, DriverChoice::Result::NoAnswer, now());
                 continue;

@@ -230,11 +230,11 @@ class Run:
         wait_for("the start button to show STOP", lambda: self.start_face() != self.idle_face, WINDOW_DEADLINE, 0.1)
         return pressed
 
-    def wait_for_test_end(self):
+    def wait_for_test_end(self, deadline=TEST_DEADLINE):
         """Waits until the start button shows its face from before the test
         again; the save comes right after."""
         wait_for("the start button to show START again",
-                 lambda: self.start_face() == self.idle_face or None, TEST_DEADLINE, 0.3)
+                 lambda: self.start_face() == self.idle_face or None, deadline, 0.3)
 
     def terminate(self):
         """Ends the program with SIGTERM; fails when it does not end."""
@@ -281,8 +281,8 @@ class Run:
 
     # --- waiting for the test's end ----------------------------------------------
 
-    def wait_for_tests(self, count, folder=None):
-        self.wait_for_test_end()
+    def wait_for_tests(self, count, folder=None, deadline=TEST_DEADLINE):
+        self.wait_for_test_end(deadline)
 
         def saved():
             check(self.program.poll() is None, f"the program ended with status {self.program.returncode}")
@@ -639,8 +639,10 @@ def processes_of(uid):
 # A start under a process limit too low for the window fails by never showing
 # it (Qt cannot make its threads) rather than by ending.
 LIMIT_WINDOW_DEADLINE = 20
-# Limits from the lowest found up that a test is started under.
+# Limits from the lowest found up that a test is started under, and how long
+# such a test (4 bars at the fastest tempo) may take.
 LIMIT_STARTS = 4
+LIMIT_TEST_DEADLINE = 40
 
 
 def start_under(run, limit):
@@ -699,15 +701,31 @@ def scenario_process_limit(run):
             else:
                 lowest = middle + 1
         print(f"driver {driver or 'of its own choice'}: the lowest limit the program started with: {highest}")
-        # Near the lowest limit a start may fail where it passed before: the
+        # Near the lowest limit a start may fail where it passed before (the
         # drivers' trials, processes of the user, come and go beside Qt's
-        # threads. The test runs under the lowest limit it starts with again.
+        # threads), and Qt's own drawing may wait for ever for a thread it
+        # cannot make (its image scaling, at START). The test runs under the
+        # lowest limit it starts and runs with; the program never ends by
+        # itself under any of them.
         tests = int((run.read_data() or {}).get("line1", "0"))
-        limit = next((n for n in range(highest, highest + LIMIT_STARTS) if start_under(run, n)), None)
-        check(limit is not None, f"the program did not start again under limits up to {highest + LIMIT_STARTS - 1}")
+        data = None
+        for limit in range(highest, highest + LIMIT_STARTS):
+            if not start_under(run, limit):
+                continue
+            run.click_start()
+            try:
+                data = run.wait_for_tests(tests + 1, deadline=LIMIT_TEST_DEADLINE)
+            except Failure:
+                check(run.program.poll() is None, f"under ulimit -u {limit} the program ended with status "
+                                                  f"{run.program.returncode} during the test")
+                run.program.kill()
+                run.program.wait()
+                run.program = None
+                print(f"ulimit -u {limit}: the test did not end (Qt waits for a thread it cannot make)")
+                continue
+            break
+        check(data is not None, f"no test ran to its end under limits up to {highest + LIMIT_STARTS - 1}")
         what = f"driver {driver or 'of its own choice'}, ulimit -u {limit}"
-        run.click_start()
-        data = run.wait_for_tests(tests + 1)
         run.terminate()
         check(data["ttestslabel"] == f"Number of tests {tests + 1}", f"{what}: totals {data['ttestslabel']!r}")
         with open(os.path.join(run.workdir, f"program-{run.starts}.log"), errors="replace") as f:
